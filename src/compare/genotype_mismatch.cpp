@@ -1,0 +1,7 @@
+#include "compare/genotype_mismatch.h"
+
+namespace morvanti {
+
+double genotype_mismatch(const CloneRecord&, const CloneRecord&) { return -1; }
+
+}  // namespace morvanti

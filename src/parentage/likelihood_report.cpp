@@ -1,0 +1,8 @@
+#include "parentage/likelihood_report.h"
+
+namespace morvanti {
+
+void write_trio_likelihoods(const GenotypeData&, const CloneRecord&, const CloneRecord&, const CloneRecord&,
+                            OutputFile&) {}
+
+}  // namespace morvanti

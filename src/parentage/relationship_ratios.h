@@ -1,0 +1,19 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace morvanti {
+
+// Likelihood ratios of one locus, in the column order of the likelihood file:
+// XxY, (1)xX, rel(2)x(1), (2)xX, rel(1)x(2).
+struct RelationshipRatios {
+    std::array<double, 5> values{};
+};
+
+// o1, o2: the offspring's alleles; x1, x2 and y1, y2: parent (1)'s and parent
+// (2)'s; f1 and f2: the frequencies to use for o1 and o2.
+void relationship_ratios(std::int32_t o1, std::int32_t o2, std::int32_t x1, std::int32_t x2, std::int32_t y1,
+                         std::int32_t y2, double f1, double f2, RelationshipRatios& ratios);
+
+}  // namespace morvanti

@@ -1,10 +1,50 @@
 #include "stats/allele_frequencies.h"
 
+#include <cmath>
+
+#include "format/console.h"
+#include "format/number_format.h"
+
 namespace morvanti {
 
-void count_allele_copies(GenotypeData&) {}
-void store_allele_frequencies(GenotypeData&, int) {}
-double frequency_standard_deviation(double, int) { return 0; }
-double upper_confidence_limit(double, double) { return 0; }
+void count_allele_copies(GenotypeData& data) {
+    for (int k = 0; k < data.locus_count; ++k) {
+        LocusTable& locus = data.loci[static_cast<std::size_t>(k)];
+        locus.copy_counts.fill(0);
+        locus.gene_count = 0;
+        for (int i = 0; i < data.clone_count; ++i) {
+            const AllelePair& pair = data.clones[static_cast<std::size_t>(i)].alleles[static_cast<std::size_t>(k)];
+            for (const std::int32_t allele : {pair.first, pair.second}) {
+                if (allele < 0) continue;
+                if (allele >= locus.allele_count) {
+                    console().put("bug!\n");
+                    // An index without a slot in the table is reported only.
+                    if (allele >= MAX_ALLELES) continue;
+                }
+                ++locus.copy_counts[static_cast<std::size_t>(allele)];
+                ++locus.gene_count;
+            }
+        }
+    }
+}
+
+void store_allele_frequencies(GenotypeData& data, int locus_index) {
+    LocusTable& locus = data.loci[static_cast<std::size_t>(locus_index)];
+    for (int j = 0; j < locus.allele_count; ++j)
+        locus.frequencies[static_cast<std::size_t>(j)] =
+            static_cast<double>(locus.copy_counts[static_cast<std::size_t>(j)]) / static_cast<double>(locus.gene_count);
+}
+
+double frequency_standard_deviation(double p, int n) { return std::sqrt(p * (1.0 - p) / static_cast<double>(n)); }
+
+double upper_confidence_limit(double x, double n) {
+    // Without any copy the limit is 0/0; made here so that it is the same
+    // not-a-number on every host.
+    if (n == 0.0) return INDEFINITE;
+    const double a = 1.0 - x / n;
+    const double b = std::sqrt(x * a + 0.67650625);
+    const double d = 1.645 * b + x + 1.3530125;
+    return d * (1.0 / (n + 2.706025));
+}
 
 }  // namespace morvanti

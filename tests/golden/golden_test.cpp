@@ -1,10 +1,14 @@
 // Whole runs: every folder here holds a data file (data.csv), the expected
 // standard output (stdout), the exit status when it is not 0 (status), and
-// every file the run must leave beside the data file, byte for byte.
+// every file the run must leave beside the data file, byte for byte. A case
+// may name, one per line in "unchecked", files it lets the run write without
+// comparing them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,6 +45,13 @@ TEST_P(GoldenRun, WritesExactlyTheExpectedFiles) {
     auto expected = files_in(expected_dir);
     expected.erase("stdout");
     expected.erase("status");
+    std::set<std::string> unchecked;
+    if (const auto found = expected.find("unchecked"); found != expected.end()) {
+        std::istringstream names(found->second);
+        for (std::string name; std::getline(names, name);)
+            if (!name.empty()) unchecked.insert(name);
+        expected.erase(found);
+    }
     const auto written = files_in(scratch.path());
     for (const auto& [name, content] : expected) {
         const auto found = written.find(name);
@@ -48,7 +59,7 @@ TEST_P(GoldenRun, WritesExactlyTheExpectedFiles) {
         EXPECT_EQ(found->second, content) << "in " << name;
     }
     for (const auto& [name, content] : written)
-        EXPECT_TRUE(expected.count(name)) << name << " was written but is not expected";
+        EXPECT_TRUE(expected.count(name) || unchecked.count(name)) << name << " was written but is not expected";
 }
 
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(GoldenRun);

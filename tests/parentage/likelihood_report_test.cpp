@@ -1,0 +1,118 @@
+#include "parentage/likelihood_report.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+
+namespace morvanti {
+namespace {
+
+using testing::read_file;
+using testing::ScratchDir;
+
+const std::string rule(80, '=');
+const std::string heads = "    XxY   (1)xX   rel(2)x(1) (2)xX  rel(1)x(2)\n";
+const std::string indent(41, ' ');
+
+// A locus table as the statistics step leaves it.
+void set_locus(LocusTable& locus, const std::string& name, const std::vector<int>& sizes,
+               const std::vector<int>& copies) {
+    locus.name = name;
+    locus.allele_count = static_cast<int>(sizes.size());
+    locus.gene_count = 0;
+    for (std::size_t j = 0; j < sizes.size(); ++j) {
+        locus.allele_sizes[j] = sizes[j];
+        locus.copy_counts[j] = copies[j];
+        locus.gene_count += copies[j];
+    }
+    for (std::size_t j = 0; j < sizes.size(); ++j)
+        locus.frequencies[j] = static_cast<double>(copies[j]) / static_cast<double>(locus.gene_count);
+}
+
+CloneRecord clone(const std::string& name, std::initializer_list<AllelePair> pairs) {
+    CloneRecord c;
+    c.name = name;
+    std::size_t k = 0;
+    for (const AllelePair& pair : pairs) c.alleles[k++] = pair;
+    return c;
+}
+
+std::string block(const GenotypeData& data, const CloneRecord& parent1, const CloneRecord& parent2,
+                  const CloneRecord& offspring) {
+    ScratchDir dir;
+    const auto path = dir.path() / "block.lik";
+    OutputFile file;
+    EXPECT_TRUE(file.create(path.string()));
+    write_trio_likelihoods(data, parent1, parent2, offspring, file);
+    EXPECT_TRUE(file.close());
+    return read_file(path);
+}
+
+// LocA: sizes 100 102 104 106 with 5, 3, 8 and 4 copies.
+void set_loc_a(LocusTable& locus) { set_locus(locus, "LocA", {100, 102, 104, 106}, {5, 3, 8, 4}); }
+
+TEST(LikelihoodReport, OneLocusBlockShowsGenotypesRatiosAndTheirProducts) {
+    auto data = std::make_unique<GenotypeData>();
+    data->locus_count = 1;
+    set_loc_a(data->loci[0]);
+    const CloneRecord mum = clone("Mum", {{0, 2}});
+    const CloneRecord dad = clone("Dad*", {{1, 3}});
+    const CloneRecord kid = clone("Kid", {{2, 1}});
+
+    EXPECT_EQ(block(*data, mum, dad, kid),
+              "\nKid  = Mum x Dad* \n" + rule + "\n" +
+                  "  LocA (104 102) = (100 104) x (102 106)" + heads +
+                  indent + "2.083333 3.333333 1.538462 1.250000 1.111111\n" +
+                  indent + "0.667948 1.553539 1.216773 0.859905 0.924676\n" +
+                  rule + "\n" +
+                  "Combined over all loci\n"
+                  " with observed allele frequencies: 2.08e+000 3.33e+000 1.54e+000 1.25e+000 1.11e+000\n"
+                  " with 95% upper CI:                6.68e-001 1.55e+000 1.22e+000 8.60e-001 9.25e-001\n");
+}
+
+TEST(LikelihoodReport, LocusWithAnAlleleThatIsNoIndexShowsItsValueAndOnes) {
+    auto data = std::make_unique<GenotypeData>();
+    data->locus_count = 3;
+    set_loc_a(data->loci[0]);
+    set_locus(data->loci[1], "LongGap", {100, 102, 104, 106}, {5, 3, 8, 4});
+    set_locus(data->loci[2], "LocB", {7, 1234}, {1, 3});
+    const CloneRecord mum = clone("Mum", {{0, 2}, {-5, 2}, {0, 1}});
+    const CloneRecord dad = clone("Dad", {{1, 3}, {1, 3}, {1, 1}});
+    const CloneRecord kid = clone("Kid", {{2, 1}, {1, MISSING_ALLELE}, {1, 1}});
+
+    // The products are those of LocA and LocB alone.
+    EXPECT_EQ(block(*data, mum, dad, kid),
+              "\nKid  = Mum x Dad \n" + rule + "\n" +
+                  "  LocA (104 102) = (100 104) x (102 106)" + heads +
+                  indent + "2.083333 3.333333 1.538462 1.250000 1.111111\n" +
+                  indent + "0.667948 1.553539 1.216773 0.859905 0.924676\n" +
+                  "LongGap (102  -1) = ( -5 104) x (102 106)" + heads +
+                  indent + "1.000000 1.000000 1.000000 1.000000 1.000000\n" +
+                  indent + "1.000000 1.000000 1.000000 1.000000 1.000000\n" +
+                  "  LocB (1234 1234) = (  7 1234) x (1234 1234)" + heads +
+                  indent + "0.888889 1.333333 1.142857 0.666667 0.800000\n" +
+                  indent + "0.563348 1.061459 1.029813 0.530730 0.693433\n" +
+                  rule + "\n" +
+                  "Combined over all loci\n"
+                  " with observed allele frequencies: 1.85e+000 4.44e+000 1.76e+000 8.33e-001 8.89e-001\n"
+                  " with 95% upper CI:                3.76e-001 1.65e+000 1.25e+000 4.56e-001 6.41e-001\n");
+}
+
+TEST(LikelihoodReport, BlockWithoutLociShowsTheEmptyProducts) {
+    auto data = std::make_unique<GenotypeData>();
+    const CloneRecord a = clone("A", {{4, 5}});
+    const CloneRecord b = clone("B", {{4, 5}});
+    const CloneRecord c = clone("C", {{4, 4}});
+    EXPECT_EQ(block(*data, a, b, c),
+              "\nC  = A x B \n" + rule + "\n" + rule + "\n" +
+                  "Combined over all loci\n"
+                  " with observed allele frequencies: 1.00e+000 1.00e+000 1.00e+000 1.00e+000 1.00e+000\n"
+                  " with 95% upper CI:                1.00e+000 1.00e+000 1.00e+000 1.00e+000 1.00e+000\n");
+}
+
+}  // namespace
+}  // namespace morvanti

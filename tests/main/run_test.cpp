@@ -61,5 +61,26 @@ TEST(RunDriver, LimitProblemsStopTheRunBeforeAnyOutputFile) {
     EXPECT_EQ(files_in(dir.path()).size(), 1u);
 }
 
+TEST(RunDriver, UncreatableMicrosatFileStopsTheRunAfterTheStatisticsFile) {
+    // The statistics file of a complete run is what the stopped run must leave.
+    ScratchDir complete;
+    write_file(complete.path() / "data.csv", small_data);
+    ASSERT_EQ(run_morvanti(complete.path(), "data.csv").status, 0);
+
+    ScratchDir dir;
+    write_file(dir.path() / "data.csv", small_data);
+    std::filesystem::create_directory(dir.path() / "microsat.dat");
+    const RunResult run = run_morvanti(dir.path(), "data.csv");
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.out, banner +
+                           "Locus 1 : L1\nReading clone : A\nReading clone : B\nRead 2 clones with 1 Loci\n"
+                           "Writing microsat input data\nCould not create file microsat.dat !\n");
+    const auto files = files_in(dir.path());
+    ASSERT_TRUE(files.count("data.stat"));
+    EXPECT_EQ(files.at("data.stat"), read_file(complete.path() / "data.stat"));
+    EXPECT_EQ(files.size(), 2u);  // the data file and the statistics file
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "microsat.dat"));
+}
+
 }  // namespace
 }  // namespace morvanti::testing

@@ -24,3 +24,36 @@ double genotype_mismatch(const CloneRecord& a, const CloneRecord& b) {
 }
 
 }  // namespace morvanti
+
+namespace morvanti {
+namespace {
+
+bool comparable(const AllelePair& x, const AllelePair& y) {
+    return x.first != MISSING_ALLELE && x.second != MISSING_ALLELE && y.first != MISSING_ALLELE &&
+           y.second != MISSING_ALLELE;
+}
+
+}  // namespace
+
+bool same_genotype(const CloneRecord& a, const CloneRecord& b) {
+    bool any_comparable = false;
+    for (std::size_t k = 0; k < MAX_LOCI; ++k) {
+        const AllelePair& x = a.alleles[k];
+        const AllelePair& y = b.alleles[k];
+        if (!comparable(x, y)) continue;
+        if (x.first != y.first || x.second != y.second) return false;
+        any_comparable = true;
+    }
+    return any_comparable;
+}
+
+bool genotypes_differ(const CloneRecord& a, const CloneRecord& b) {
+    for (std::size_t k = 0; k < MAX_LOCI; ++k) {
+        const AllelePair& x = a.alleles[k];
+        const AllelePair& y = b.alleles[k];
+        if (comparable(x, y) && (x.first != y.first || x.second != y.second)) return true;
+    }
+    return false;
+}
+
+}  // namespace morvanti

@@ -21,7 +21,7 @@ void write_synonym_file(const GenotypeData& data, OutputFile& file) {
         const CloneRecord& later = data.clones[i];
         for (std::size_t j = 0; j < i; ++j) {
             const CloneRecord& earlier = data.clones[j];
-            if (genotype_mismatch(later, earlier) != 0.0) continue;
+            if (!same_genotype(later, earlier)) continue;
             write_clone(file, later);
             file.put(" - ");
             write_clone(file, earlier);

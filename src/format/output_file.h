@@ -11,7 +11,7 @@ namespace morvanti {
 // output go through it. A failed write is remembered, never ignored, so the
 // caller can tell a whole file from a cut one when it closes it.
 class OutputFile : public TextBuffer {
-public:
+   public:
     OutputFile() = default;
     ~OutputFile() override;
 
@@ -27,10 +27,10 @@ public:
     bool failed() const { return failed_; }
     const std::string& path() const { return path_; }
 
-protected:
+   protected:
     void make_room(std::size_t n) override;
 
-private:
+   private:
     void start(std::FILE* stream, bool owned);
 
     std::FILE* stream_ = nullptr;

@@ -9,7 +9,7 @@ namespace morvanti {
 // Text being formatted: the conversions of the output files, appended to a
 // buffer. An OutputFile is a TextBuffer that hands its text to a file.
 class TextBuffer {
-public:
+   public:
     TextBuffer() = default;
     TextBuffer(const TextBuffer&) = delete;
     TextBuffer& operator=(const TextBuffer&) = delete;
@@ -29,14 +29,14 @@ public:
     std::size_t size() const { return used_; }
     void clear() { used_ = 0; }
 
-protected:
+   protected:
     // Makes room for `n` more characters; a plain buffer grows.
     virtual void make_room(std::size_t n);
 
     std::vector<char> buffer_;
     std::size_t used_ = 0;
 
-private:
+   private:
     void reserve(std::size_t n) {
         if (buffer_.size() - used_ < n) make_room(n);
     }

@@ -17,11 +17,11 @@ bool is_allele_index(const LocusTable& locus, std::int32_t allele) {
 }
 
 // The size of a coded allele; a value that is no index is shown as stored.
-void put_allele(OutputFile& file, const LocusTable& locus, std::int32_t allele) {
+void put_allele(TextBuffer& file, const LocusTable& locus, std::int32_t allele) {
     file.put_int(is_allele_index(locus, allele) ? locus.allele_sizes[static_cast<std::size_t>(allele)] : allele, 3);
 }
 
-void put_pair(OutputFile& file, const LocusTable& locus, const AllelePair& pair) {
+void put_pair(TextBuffer& file, const LocusTable& locus, const AllelePair& pair) {
     file.put('(');
     put_allele(file, locus, pair.first);
     file.put(' ');
@@ -29,7 +29,7 @@ void put_pair(OutputFile& file, const LocusTable& locus, const AllelePair& pair)
     file.put(')');
 }
 
-void put_ratio_line(OutputFile& file, const RelationshipRatios& ratios) {
+void put_ratio_line(TextBuffer& file, const RelationshipRatios& ratios) {
     file.put(VALUE_INDENT);
     for (std::size_t v = 0; v < ratios.values.size(); ++v) {
         if (v > 0) file.put(' ');
@@ -38,7 +38,7 @@ void put_ratio_line(OutputFile& file, const RelationshipRatios& ratios) {
     file.put('\n');
 }
 
-void put_product_line(OutputFile& file, std::string_view label, const RelationshipRatios& products) {
+void put_product_line(TextBuffer& file, std::string_view label, const RelationshipRatios& products) {
     file.put(label);
     for (std::size_t v = 0; v < products.values.size(); ++v) {
         if (v > 0) file.put(' ');
@@ -47,10 +47,56 @@ void put_product_line(OutputFile& file, std::string_view label, const Relationsh
     file.put('\n');
 }
 
-}  // namespace
+// The three lines of locus k; true when all six alleles are allele indices,
+// and the ratios then enter the products. A missing or uncoded allele has no
+// frequency: the locus shows ratios of 1 and leaves the products as they are.
+bool write_locus_lines(const GenotypeData& data, int k, const CloneRecord& parent1, const CloneRecord& parent2,
+                       const CloneRecord& offspring, TextBuffer& file, RelationshipRatios& observed,
+                       RelationshipRatios& upper) {
+    const LocusTable& locus = data.loci[static_cast<std::size_t>(k)];
+    const AllelePair& o = offspring.alleles[static_cast<std::size_t>(k)];
+    const AllelePair& x = parent1.alleles[static_cast<std::size_t>(k)];
+    const AllelePair& y = parent2.alleles[static_cast<std::size_t>(k)];
 
-void write_trio_likelihoods(const GenotypeData& data, const CloneRecord& parent1, const CloneRecord& parent2,
-                            const CloneRecord& offspring, OutputFile& file) {
+    observed.values.fill(1.0);
+    upper.values.fill(1.0);
+    bool coded = true;
+    for (const std::int32_t allele : {o.first, o.second, x.first, x.second, y.first, y.second})
+        if (!is_allele_index(locus, allele)) coded = false;
+    if (coded) {
+        const auto o1 = static_cast<std::size_t>(o.first);
+        const auto o2 = static_cast<std::size_t>(o.second);
+        relationship_ratios(o.first, o.second, x.first, x.second, y.first, y.second, locus.frequencies[o1],
+                            locus.frequencies[o2], observed);
+        const double genes = static_cast<double>(locus.gene_count);
+        const double u1 = upper_confidence_limit(static_cast<double>(locus.copy_counts[o1]), genes);
+        const double u2 = upper_confidence_limit(static_cast<double>(locus.copy_counts[o2]), genes);
+        relationship_ratios(o.first, o.second, x.first, x.second, y.first, y.second, u1, u2, upper);
+    }
+
+    file.put_text(locus.name, 6);
+    file.put(' ');
+    put_pair(file, locus, o);
+    file.put(" = ");
+    put_pair(file, locus, x);
+    file.put(" x ");
+    put_pair(file, locus, y);
+    file.put(COLUMN_HEADS);
+    put_ratio_line(file, observed);
+    put_ratio_line(file, upper);
+    return coded;
+}
+
+void multiply_products(RelationshipRatios& observed_products, RelationshipRatios& upper_products,
+                       const RelationshipRatios& observed, const RelationshipRatios& upper) {
+    for (std::size_t v = 0; v < observed.values.size(); ++v) {
+        observed_products.values[v] *= observed.values[v];
+        upper_products.values[v] *= upper.values[v];
+    }
+}
+
+void put_block_head(TextBuffer& file, const CloneRecord& parent1, const CloneRecord& parent2,
+                    const CloneRecord& offspring) {
     file.put('\n');
     file.put(offspring.name);
     file.put("  = ");
@@ -59,6 +105,21 @@ void write_trio_likelihoods(const GenotypeData& data, const CloneRecord& parent1
     file.put(parent2.name);
     file.put(" \n");
     file.put(RULE);
+}
+
+void put_block_tail(TextBuffer& file, const RelationshipRatios& observed_products,
+                    const RelationshipRatios& upper_products) {
+    file.put(RULE);
+    file.put("Combined over all loci\n");
+    put_product_line(file, " with observed allele frequencies: ", observed_products);
+    put_product_line(file, " with 95% upper CI:                ", upper_products);
+}
+
+}  // namespace
+
+void write_trio_likelihoods(const GenotypeData& data, const CloneRecord& parent1, const CloneRecord& parent2,
+                            const CloneRecord& offspring, TextBuffer& file) {
+    put_block_head(file, parent1, parent2, offspring);
 
     // Products start as the empty product, so a block without loci shows 1s.
     RelationshipRatios observed_products;
@@ -67,51 +128,60 @@ void write_trio_likelihoods(const GenotypeData& data, const CloneRecord& parent1
     upper_products.values.fill(1.0);
 
     for (int k = 0; k < data.locus_count; ++k) {
-        const LocusTable& locus = data.loci[static_cast<std::size_t>(k)];
+        RelationshipRatios observed;
+        RelationshipRatios upper;
+        if (write_locus_lines(data, k, parent1, parent2, offspring, file, observed, upper))
+            multiply_products(observed_products, upper_products, observed, upper);
+    }
+
+    put_block_tail(file, observed_products, upper_products);
+}
+
+void LikelihoodBlockWriter::write(const CloneRecord& parent1, const CloneRecord& parent2, const CloneRecord& offspring,
+                                  TextBuffer& file) {
+    // Enough combinations for data with few alleles, without letting the
+    // memory of a thread grow with the data.
+    constexpr std::size_t MAX_REMEMBERED = 8192;
+
+    put_block_head(file, parent1, parent2, offspring);
+    RelationshipRatios observed_products;
+    RelationshipRatios upper_products;
+    observed_products.values.fill(1.0);
+    upper_products.values.fill(1.0);
+    for (int k = 0; k < data_.locus_count; ++k) {
         const AllelePair& o = offspring.alleles[static_cast<std::size_t>(k)];
         const AllelePair& x = parent1.alleles[static_cast<std::size_t>(k)];
         const AllelePair& y = parent2.alleles[static_cast<std::size_t>(k)];
-
-        // A missing or uncoded allele has no frequency: the locus shows
-        // ratios of 1 and leaves the products as they are.
-        RelationshipRatios observed;
-        RelationshipRatios upper;
-        observed.values.fill(1.0);
-        upper.values.fill(1.0);
-        bool coded = true;
-        for (const std::int32_t allele : {o.first, o.second, x.first, x.second, y.first, y.second})
-            if (!is_allele_index(locus, allele)) coded = false;
-        if (coded) {
-            const auto o1 = static_cast<std::size_t>(o.first);
-            const auto o2 = static_cast<std::size_t>(o.second);
-            relationship_ratios(o.first, o.second, x.first, x.second, y.first, y.second, locus.frequencies[o1],
-                                locus.frequencies[o2], observed);
-            const double genes = static_cast<double>(locus.gene_count);
-            const double u1 = upper_confidence_limit(static_cast<double>(locus.copy_counts[o1]), genes);
-            const double u2 = upper_confidence_limit(static_cast<double>(locus.copy_counts[o2]), genes);
-            relationship_ratios(o.first, o.second, x.first, x.second, y.first, y.second, u1, u2, upper);
-            for (std::size_t v = 0; v < observed.values.size(); ++v) {
-                observed_products.values[v] *= observed.values[v];
-                upper_products.values[v] *= upper.values[v];
-            }
+        // A combination is known by its locus and six alleles of 0 to 63;
+        // anything else is written afresh.
+        std::uint64_t key = static_cast<std::uint64_t>(k);
+        bool small = true;
+        for (const std::int32_t allele : {o.first, o.second, x.first, x.second, y.first, y.second}) {
+            small = small && allele >= 0 && allele < 64;
+            key = (key << 6) | (static_cast<std::uint64_t>(allele) & 63);
         }
-
-        file.put_text(locus.name, 6);
-        file.put(' ');
-        put_pair(file, locus, o);
-        file.put(" = ");
-        put_pair(file, locus, x);
-        file.put(" x ");
-        put_pair(file, locus, y);
-        file.put(COLUMN_HEADS);
-        put_ratio_line(file, observed);
-        put_ratio_line(file, upper);
+        if (!small) {
+            RelationshipRatios observed;
+            RelationshipRatios upper;
+            if (write_locus_lines(data_, k, parent1, parent2, offspring, file, observed, upper))
+                multiply_products(observed_products, upper_products, observed, upper);
+            continue;
+        }
+        auto found = remembered_.find(key);
+        if (found == remembered_.end()) {
+            if (remembered_.size() >= MAX_REMEMBERED) remembered_.clear();
+            LocusLines lines;
+            scratch_.clear();
+            lines.coded =
+                write_locus_lines(data_, k, parent1, parent2, offspring, scratch_, lines.observed, lines.upper);
+            lines.text.assign(scratch_.text());
+            found = remembered_.emplace(key, std::move(lines)).first;
+        }
+        const LocusLines& lines = found->second;
+        file.put(lines.text);
+        if (lines.coded) multiply_products(observed_products, upper_products, lines.observed, lines.upper);
     }
-
-    file.put(RULE);
-    file.put("Combined over all loci\n");
-    put_product_line(file, " with observed allele frequencies: ", observed_products);
-    put_product_line(file, " with 95% upper CI:                ", upper_products);
+    put_block_tail(file, observed_products, upper_products);
 }
 
 }  // namespace morvanti

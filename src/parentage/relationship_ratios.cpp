@@ -29,14 +29,20 @@ void set(RelationshipRatios& ratios, double xy, double one_x, double rel_two, do
 // passes a on with certainty, a heterozygous one with probability 1/2.
 void homozygous_case(int case_number, double p, RelationshipRatios& r) {
     switch (case_number) {
-        case 0: set(r, 1.0 / (p * p), 1.0 / p, 2.0 / (p + 1.0), 1.0 / p, 2.0 / (p + 1.0)); return;
-        case 1: set(r, 1.0 / (2.0 * p * p), 1.0 / (2.0 * p), 2.0 / (2.0 * p + 1.0), 1.0 / p, 2.0 / (p + 1.0)); return;
-        case 3: set(r, 1.0 / (2.0 * p * p), 1.0 / p, 2.0 / (p + 1.0), 1.0 / (2.0 * p), 2.0 / (2.0 * p + 1.0)); return;
-        case 4:
-            set(r, 1.0 / (4.0 * p * p), 1.0 / (2.0 * p), 2.0 / (2.0 * p + 1.0), 1.0 / (2.0 * p),
-                2.0 / (2.0 * p + 1.0));
+        case 0:
+            set(r, 1.0 / (p * p), 1.0 / p, 2.0 / (p + 1.0), 1.0 / p, 2.0 / (p + 1.0));
             return;
-        default: internal_error();
+        case 1:
+            set(r, 1.0 / (2.0 * p * p), 1.0 / (2.0 * p), 2.0 / (2.0 * p + 1.0), 1.0 / p, 2.0 / (p + 1.0));
+            return;
+        case 3:
+            set(r, 1.0 / (2.0 * p * p), 1.0 / p, 2.0 / (p + 1.0), 1.0 / (2.0 * p), 2.0 / (2.0 * p + 1.0));
+            return;
+        case 4:
+            set(r, 1.0 / (4.0 * p * p), 1.0 / (2.0 * p), 2.0 / (2.0 * p + 1.0), 1.0 / (2.0 * p), 2.0 / (2.0 * p + 1.0));
+            return;
+        default:
+            internal_error();
     }
 }
 
@@ -46,7 +52,9 @@ void homozygous_case(int case_number, double p, RelationshipRatios& r) {
 void heterozygous_case(int case_number, double p1, double p2, RelationshipRatios& r) {
     const double s = p1 + p2;
     switch (case_number) {
-        case 0: set(r, 1.0 / (2.0 * p1 * p2), 1.0 / p2, 2.0 / (p2 + 1.0), 1.0 / p1, 2.0 / (p1 + 1.0)); return;
+        case 0:
+            set(r, 1.0 / (2.0 * p1 * p2), 1.0 / p2, 2.0 / (p2 + 1.0), 1.0 / p1, 2.0 / (p1 + 1.0));
+            return;
         case 1:
             set(r, 1.0 / (4.0 * p1 * p2), 1.0 / (2.0 * p2), 2.0 / (2.0 * p2 + 1.0), 1.0 / p1, 2.0 / (p1 + 1.0));
             return;
@@ -71,8 +79,11 @@ void heterozygous_case(int case_number, double p1, double p2, RelationshipRatios
             set(r, 1.0 / (8.0 * p1 * p2), 1.0 / (2.0 * s), 2.0 / (2.0 * s + 1.0), 1.0 / (2.0 * p1),
                 2.0 / (2.0 * p1 + 1.0));
             return;
-        case 8: set(r, 1.0 / (4.0 * p1 * p2), 1.0 / s, 2.0 / (s + 1.0), 1.0 / s, 2.0 / (s + 1.0)); return;
-        default: internal_error();
+        case 8:
+            set(r, 1.0 / (4.0 * p1 * p2), 1.0 / s, 2.0 / (s + 1.0), 1.0 / s, 2.0 / (s + 1.0));
+            return;
+        default:
+            internal_error();
     }
 }
 

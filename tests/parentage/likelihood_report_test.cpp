@@ -1,4 +1,5 @@
 #include "parentage/likelihood_report.h"
+#include "format/output_file.h"
 
 #include <gtest/gtest.h>
 

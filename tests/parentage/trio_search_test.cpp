@@ -149,30 +149,46 @@ TEST(TrioSearch, FewerThanThreeClonesWriteNothing) {
     EXPECT_EQ(likelihoods, "");
 }
 
+// The shape of a random data set for comparing the search with its plain form.
+struct Shape {
+    const char* what;
+    int seeds;
+    int min_loci;
+    int max_loci;  // locus_count is below this
+    int min_clones;
+    int more_clones;  // clone_count is min_clones plus less than this
+    int sizes;        // distinct allele sizes at a locus
+    int extra_pairs;  // allele pairs beyond the header's loci
+    int gappy;        // one clone in this many lacks most of its alleles
+};
+
 // A random data set with few alleles per locus, so that many trios pass the
 // exclusion test, and with missing alleles, uncoded negative values, untyped
 // clones and copies of earlier clones among them.
-std::unique_ptr<GenotypeData> random_data_set(std::uint32_t seed) {
+std::unique_ptr<GenotypeData> random_data_set(std::uint32_t seed, const Shape& shape) {
     std::mt19937 random(seed);
-    const auto below = [&](std::uint32_t n) { return static_cast<int>(random() % n); };
+    const auto below = [&](int n) { return static_cast<int>(random() % static_cast<std::uint32_t>(n)); };
     auto data = std::make_unique<GenotypeData>();
-    data->locus_count = below(5);
-    data->clone_count = 3 + below(30);
+    data->locus_count = shape.min_loci + below(shape.max_loci - shape.min_loci);
+    data->clone_count = shape.min_clones + below(shape.more_clones);
     for (int k = 0; k < data->locus_count; ++k) data->loci[static_cast<std::size_t>(k)].name = numbered("Loc", k);
-    const int pairs = std::max(data->locus_count, 1);
+    const int pairs = std::max(data->locus_count + shape.extra_pairs, 1);
     for (int i = 0; i < data->clone_count; ++i) {
         CloneRecord& c = data->clones[static_cast<std::size_t>(i)];
         c.name = numbered("C", i);
         c.number = 100 + i;
         const int kind = below(10);
+        const bool gappy = below(shape.gappy) == 0;
         if (kind == 0 && i > 0) {
-            c.alleles = data->clones[static_cast<std::size_t>(below(static_cast<std::uint32_t>(i)))].alleles;
+            c.alleles = data->clones[static_cast<std::size_t>(below(i))].alleles;
         } else if (kind != 1) {
             for (int k = 0; k < pairs; ++k) {
-                for (std::int32_t* allele : {&c.alleles[static_cast<std::size_t>(k)].first,
-                                             &c.alleles[static_cast<std::size_t>(k)].second}) {
+                for (std::int32_t* allele :
+                     {&c.alleles[static_cast<std::size_t>(k)].first, &c.alleles[static_cast<std::size_t>(k)].second}) {
                     const int roll = below(20);
-                    *allele = roll == 0 ? M : roll == 1 ? -5 : 100 + 2 * below(3);
+                    *allele = (roll == 0 || (gappy && roll < 15)) ? M
+                              : roll == 1                         ? -5 - below(2)
+                                                                  : 100 + 2 * below(shape.sizes);
                 }
             }
         }
@@ -188,22 +204,34 @@ std::unique_ptr<GenotypeData> random_data_set(std::uint32_t seed) {
 }
 
 TEST(TrioSearch, AgreesWithThePlainSearchOnRandomData) {
-    int blocks = 0;
-    int lines = 0;
-    for (std::uint32_t seed = 1; seed <= 12; ++seed) {
-        const auto data = random_data_set(seed);
-        const auto expected = search_texts(*data, [](const GenotypeData& d, OutputFile& p, OutputFile& l) {
-            reference::search_trios(d, p, l);
-        });
-        const auto actual = search_texts(*data);
-        EXPECT_EQ(actual.first, expected.first) << "parents file, seed " << seed;
-        EXPECT_EQ(actual.second, expected.second) << "likelihood file, seed " << seed;
-        blocks += count_of(expected.second, "Combined over all loci\n");
-        lines += count_of(expected.first, "\n");
+    const Shape shapes[] = {
+        {"small data sets", 40, 0, 5, 3, 30, 3, 0, 8},
+        {"extra pairs beyond the loci", 10, 0, 4, 3, 30, 3, 2, 8},
+        // Enough clones for several threads and several words of clones,
+        // with clones that lack most alleles at many loci.
+        {"larger data sets", 2, 6, 12, 64, 32, 8, 1, 16},
+        {"many distinct sizes", 1, 8, 12, 120, 40, 30, 0, 40},
+        // Without loci every trio of typed clones passes, so the likelihood
+        // text of a stretch of the loops outgrows what is held in memory.
+        {"no loci at all", 1, 0, 1, 66, 1, 3, 3, 8},
+    };
+    for (const Shape& shape : shapes) {
+        int blocks = 0;
+        int lines = 0;
+        for (std::uint32_t seed = 1; seed <= static_cast<std::uint32_t>(shape.seeds); ++seed) {
+            const auto data = random_data_set(seed, shape);
+            const auto expected = search_texts(
+                *data, [](const GenotypeData& d, OutputFile& p, OutputFile& l) { reference::search_trios(d, p, l); });
+            const auto actual = search_texts(*data);
+            ASSERT_EQ(actual.first, expected.first) << shape.what << ": parents file, seed " << seed;
+            ASSERT_EQ(actual.second, expected.second) << shape.what << ": likelihood file, seed " << seed;
+            blocks += count_of(expected.second, "Combined over all loci\n");
+            lines += count_of(expected.first, "\n");
+        }
+        // The data sets must reach every step of a trio.
+        EXPECT_GT(blocks, lines) << shape.what;
+        EXPECT_GT(lines, 10) << shape.what;
     }
-    // The data sets must reach every step of a trio.
-    EXPECT_GT(blocks, lines);
-    EXPECT_GT(lines, 100);
 }
 
 }  // namespace

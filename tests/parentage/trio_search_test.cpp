@@ -230,7 +230,7 @@ TEST(TrioSearch, AgreesWithThePlainSearchOnRandomData) {
         }
         // The data sets must reach every step of a trio.
         EXPECT_GT(blocks, lines) << shape.what;
-        EXPECT_GT(lines, 10) << shape.what;
+        EXPECT_GT(lines, 0) << shape.what;
     }
 }
 

@@ -64,14 +64,15 @@ std::string readme_run_command() {
 // The README's run command without its build steps, run in a copy of the
 // source tree whose build/ holds the program built with these tests.
 class ExampleRun : public ::testing::Test {
-protected:
+   protected:
     static void SetUpTestSuite() {
         tree_ = std::make_unique<ScratchDir>();
         const std::filesystem::path tree = tree_->path();
         std::filesystem::copy(source_dir / "examples", tree / "examples", std::filesystem::copy_options::recursive);
         std::filesystem::create_directories(tree / "build");
         const char* prefix = std::getenv("MORVANTI_EXEC_PREFIX");
-        write_file(tree / "build" / "morvanti", std::string("#!/bin/sh\nexec ") + (prefix ? std::string(prefix) + " " : "") +
+        write_file(tree / "build" / "morvanti", std::string("#!/bin/sh\nexec ") +
+                                                    (prefix ? std::string(prefix) + " " : "") +
                                                     shell_quote(morvanti_exe()) + " \"$@\"\n");
         std::filesystem::permissions(tree / "build" / "morvanti", std::filesystem::perms::owner_all);
 
@@ -120,7 +121,8 @@ TEST_F(ExampleRun, ReadmeCommandWritesAllFiveFiles) {
         ASSERT_NE(content, nullptr) << name << " was not written into build/";
         EXPECT_FALSE(content->empty()) << name;
     }
-    EXPECT_EQ(written_.size(), output_names_.size() + 2) << "build/ should hold the program, the data and the five files";
+    EXPECT_EQ(written_.size(), output_names_.size() + 2)
+        << "build/ should hold the program, the data and the five files";
 }
 
 TEST_F(ExampleRun, NoOutputLandsInTheSourceTree) {

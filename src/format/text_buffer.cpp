@@ -1,0 +1,56 @@
+#include "format/text_buffer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "format/number_format.h"
+
+namespace morvanti {
+
+void TextBuffer::make_room(std::size_t n) { buffer_.resize(std::max(2 * buffer_.size(), used_ + n + 4096)); }
+
+void TextBuffer::put(std::string_view text) {
+    reserve(text.size());
+    std::memcpy(buffer_.data() + used_, text.data(), text.size());
+    used_ += text.size();
+}
+
+void TextBuffer::put(char c) {
+    reserve(1);
+    buffer_[used_++] = c;
+}
+
+void TextBuffer::put_int(long long value, int width) {
+    char digits[24];
+    int n = 0;
+    unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                             : static_cast<unsigned long long>(value);
+    do {
+        digits[n++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) digits[n++] = '-';
+    const int pad = width > n ? width - n : 0;
+    reserve(static_cast<std::size_t>(n + pad));
+    for (int i = 0; i < pad; ++i) buffer_[used_++] = ' ';
+    while (n > 0) buffer_[used_++] = digits[--n];
+}
+
+void TextBuffer::put_text(std::string_view text, int width) {
+    for (int pad = width - static_cast<int>(text.size()); pad > 0; --pad) put(' ');
+    put(text);
+}
+
+void TextBuffer::put_fixed(double value, int decimals, int width) {
+    reserve(MAX_NUMBER_TEXT);
+    char* start = buffer_.data() + used_;
+    used_ += static_cast<std::size_t>(write_fixed(start, value, decimals, width) - start);
+}
+
+void TextBuffer::put_exponent(double value, int decimals, int width) {
+    reserve(MAX_NUMBER_TEXT);
+    char* start = buffer_.data() + used_;
+    used_ += static_cast<std::size_t>(write_exponent(start, value, decimals, width) - start);
+}
+
+}  // namespace morvanti

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace morvanti {
+
+// Text being formatted: the conversions of the output files, appended to a
+// buffer. An OutputFile is a TextBuffer that hands its text to a file.
+class TextBuffer {
+public:
+    TextBuffer() = default;
+    TextBuffer(const TextBuffer&) = delete;
+    TextBuffer& operator=(const TextBuffer&) = delete;
+    virtual ~TextBuffer() = default;
+
+    void put(std::string_view text);
+    void put(char c);
+    // "%d" with a minimum width ("%3d", "%7d").
+    void put_int(long long value, int width = 0);
+    // "%s" with a minimum width ("%6s", "%20s"): right-aligned with blanks.
+    void put_text(std::string_view text, int width);
+    // Double conversions, by the project's own number formats.
+    void put_fixed(double value, int decimals, int width = 0);
+    void put_exponent(double value, int decimals, int width = 0);
+
+    std::string_view text() const { return {buffer_.data(), used_}; }
+    std::size_t size() const { return used_; }
+    void clear() { used_ = 0; }
+
+protected:
+    // Makes room for `n` more characters; a plain buffer grows.
+    virtual void make_room(std::size_t n);
+
+    std::vector<char> buffer_;
+    std::size_t used_ = 0;
+
+private:
+    void reserve(std::size_t n) {
+        if (buffer_.size() - used_ < n) make_room(n);
+    }
+};
+
+}  // namespace morvanti

@@ -145,8 +145,9 @@ bool fast_significand(std::uint64_t bits, Significand& s) {
 // rounded half up by the first digit dropped alone. A carry may give one
 // digit more (999.5 -> 1000).
 std::uint64_t round_off(std::uint64_t digits, int dropped) {
+    // Two independent quotients rather than one after the other.
+    const std::uint64_t kept = divide_by_ten_pow(digits, dropped);
     const std::uint64_t with_next = divide_by_ten_pow(digits, dropped - 1);
-    const std::uint64_t kept = with_next / 10;
     return kept + (with_next - kept * 10 >= 5);
 }
 
@@ -224,8 +225,10 @@ char* write_fixed(char* out, double value, int decimals, int width) {
             fraction = q - integer * kTenPow[decimals];
             fraction_digits = decimals;
         }
-        // Here point <= 16; a carry gives the integer part one digit more.
-        if (s.point > 0) integer_digits = s.point + (integer >= kTenPow[s.point]);
+        // Here point <= 16; a carry gives the integer part one digit more
+        // (below 1 the integer part is 0 or 1, one digit either way).
+        const int places = std::max(s.point, 1);
+        integer_digits = places + (integer >= kTenPow[places]);
     } else if (s.point <= 0) {
         // 0.000ddd...ddd000, all 17 digits among the decimals.
         leading = -s.point;

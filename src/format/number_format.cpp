@@ -79,6 +79,20 @@ constexpr std::array<Reciprocal, kSignificant + 1> kReciprocal = [] {
     return r;
 }();
 
+// The bound that makes every quotient exact: m * 10^j exceeds 2^shift by at
+// most 2^l, so x * m / 2^shift lies less than 1/10^j above x / 10^j.
+constexpr bool reciprocals_are_exact() {
+    for (int j = 0; j <= kSignificant; ++j) {
+        const Uint128 product = Uint128{kReciprocal[j].m} * kTenPow[j];
+        const Uint128 power = Uint128{1} << kReciprocal[j].shift;
+        const Uint128 slack = Uint128{1} << (kReciprocal[j].shift - kDividendBits);
+        if (product <= power || product - power > slack) return false;
+    }
+    return true;
+}
+static_assert(reciprocals_are_exact());
+static_assert(kTenPow17 < (std::uint64_t{1} << kDividendBits));
+
 std::uint64_t divide_by_ten_pow(std::uint64_t x, int j) {
     const Reciprocal r = kReciprocal[j];
     return static_cast<std::uint64_t>((Uint128{x} * r.m) >> r.shift);

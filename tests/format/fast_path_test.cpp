@@ -33,14 +33,14 @@ struct Conversion {
 constexpr Conversion kInUse[] = {{false, 6, 0}, {false, 6, 5},  {false, 5, 7},
                                  {false, 12, 15}, {true, 6, 0}, {true, 2, 6}};
 
-// Values per family: `release` in an optimised build, a fiftieth of it in a
+// Values per family: `release` in an optimised build, a twentieth of it in a
 // debug build (the sanitizer run). MORVANTI_FORMAT_SAMPLES_SCALE multiplies
 // either, for a longer or shorter run.
 long sample_count(long release) {
 #ifdef NDEBUG
     double scale = 1.0;
 #else
-    double scale = 0.02;
+    double scale = 0.05;
 #endif
     if (const char* text = std::getenv("MORVANTI_FORMAT_SAMPLES_SCALE")) scale *= std::atof(text);
     return std::max(1L, static_cast<long>(static_cast<double>(release) * scale));
@@ -62,11 +62,10 @@ public:
                 fast_end - fast == exact_end - exact &&
                 std::memcmp(fast, exact, static_cast<std::size_t>(fast_end - fast)) == 0;
             if (!same && ++failures_ <= 10) {
-                ADD_FAILURE() << std::hexfloat << value << std::defaultfloat << std::setprecision(17) << " ("
-                              << value << ") " << (c.exponent ? "exponent" : "fixed") << " decimals "
-                              << c.decimals << " width " << c.width << ": fast \""
-                              << std::string(fast, fast_end - fast) << "\", exact \"" << std::string(exact, exact_end - exact)
-                              << "\"";
+                ADD_FAILURE() << std::hexfloat << value << std::defaultfloat << std::setprecision(17) << " (" << value
+                              << ") " << (c.exponent ? "exponent" : "fixed") << " decimals " << c.decimals << " width "
+                              << c.width << ": fast \"" << std::string(fast, fast_end - fast) << "\", exact \""
+                              << std::string(exact, exact_end - exact) << "\"";
             }
         }
     }
@@ -197,8 +196,8 @@ TEST(FastPath, AgreesAroundPowersOfTenAndTwo) {
 }
 
 TEST(FastPath, AgreesForAnyDecimalsAndWidth) {
-    // The writers take any decimals (cut to 0..60) and width, not only those
-    // in use.
+    // The writers take any decimals (cut to 0..60) and width, not only the
+    // conversions in use.
     std::mt19937_64 random(8);
     std::uniform_real_distribution<double> magnitude(-16.0, 20.0);
     std::uniform_int_distribution<int> decimals(-2, 62);
@@ -207,12 +206,14 @@ TEST(FastPath, AgreesForAnyDecimalsAndWidth) {
     for (long i = sample_count(100000); i > 0; --i) {
         const double v = with_random_sign(std::pow(10.0, magnitude(random)), random);
         const int d = decimals(random);
-        const int w = width(random);
+        // Now and then a width past MAX_NUMBER_TEXT, which both cut to it.
+        const int w = random() % 8 == 0 ? 350 + static_cast<int>(random() % 100) : width(random);
         char fast[MAX_NUMBER_TEXT];
         char exact[MAX_NUMBER_TEXT];
         const bool exponent = (random() & 1) != 0;
         char* fast_end = exponent ? write_exponent(fast, v, d, w) : write_fixed(fast, v, d, w);
-        char* exact_end = exponent ? detail::write_exponent_exact(exact, v, d, w) : detail::write_fixed_exact(exact, v, d, w);
+        char* exact_end =
+            exponent ? detail::write_exponent_exact(exact, v, d, w) : detail::write_fixed_exact(exact, v, d, w);
         const std::string fast_text(fast, fast_end - fast);
         const std::string exact_text(exact, exact_end - exact);
         if (fast_text != exact_text && ++failures <= 10) {

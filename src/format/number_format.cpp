@@ -1,6 +1,9 @@
 #include "format/number_format.h"
 
+#include "format/exact_digits.h"
+
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -10,323 +13,319 @@ namespace morvanti {
 
 namespace {
 
+// The writers take the digits of common magnitudes from one 128-bit product;
+// every other value (and infinity and not-a-number) goes to the exact path.
+
+__extension__ typedef unsigned __int128 Uint128;
+
 // Significant digits kept from the exact expansion of a value.
 constexpr int kSignificant = 17;
 
-// Limits that keep every text inside MAX_NUMBER_TEXT: with 60 decimals the
-// longest fixed text (a sign, 309 integer digits, a point) is 371 characters.
-constexpr int kMaxDecimals = 60;
+constexpr std::uint64_t kTenPow8 = 100000000;
+constexpr std::uint64_t kTenPow16 = 10000000000000000;
+constexpr std::uint64_t kTenPow17 = 100000000000000000;
+constexpr std::uint64_t kTenPow18 = 1000000000000000000;
 
-// 32-bit limbs for the largest integer the expansion needs: a 53-bit mantissa
-// times 5^1074 (the smallest subnormal) has 2547 bits.
-constexpr int kLimbs = 82;
-// Base-10^9 chunks of that integer (at most 767 decimal digits).
-constexpr int kChunks = 88;
+// Powers of 5 up to 5^32: 5^32 < 2^75, so a 53-bit mantissa times any of
+// them fits 128 bits.
+constexpr int kMaxFivePow = 32;
+constexpr std::array<Uint128, kMaxFivePow + 1> kFivePow = [] {
+    std::array<Uint128, kMaxFivePow + 1> p{};
+    p[0] = 1;
+    for (int i = 1; i <= kMaxFivePow; ++i) p[i] = p[i - 1] * 5;
+    return p;
+}();
 
-constexpr std::uint32_t kChunkBase = 1000000000;
-constexpr std::uint32_t kFivePow13 = 1220703125;  // largest power of 5 in 32 bits
+// Binary magnitudes floor(log2 |v|) the fast path handles: down to where the
+// scale 10^s needs 5^32 (|v| >= 2^-49, about 1.8e-15), up to where the value
+// is an integer of at most 64 bits (|v| < 2^64).
+constexpr int kFastMinLog2 = -49;
+constexpr int kFastMaxLog2 = 63;
 
-constexpr std::uint32_t kSmallFivePow[13] = {
-    1, 5, 25, 125, 625, 3125, 15625, 78125, 390625, 1953125, 9765625, 48828125, 244140625};
-
-// A value as decimal digits: the digit at significant
-// place i (0 = leading) is digit[i] for i < count and 0 beyond; places left
-// of the leading digit are 0 too. The decimal point stands after `point`
-// places, i.e. the value is 0.d0 d1 d2 ... times 10^point.
-struct DecimalDigits {
-    std::uint8_t digit[kSignificant + 1];
-    int count;
-    int point;
-
-    int at(int place) const { return place >= 0 && place < count ? digit[place] : 0; }
-};
-
-// Multiplies the big integer in place by a 32-bit factor.
-void multiply(std::uint32_t* limbs, int& size, std::uint32_t factor) {
-    std::uint64_t carry = 0;
-    for (int i = 0; i < size; ++i) {
-        const std::uint64_t product = std::uint64_t{limbs[i]} * factor + carry;
-        limbs[i] = static_cast<std::uint32_t>(product);
-        carry = product >> 32;
-    }
-    if (carry != 0) limbs[size++] = static_cast<std::uint32_t>(carry);
-}
-
-// Writes the decimal digits of `chunk` (1..9 of them, no leading zeros unless
-// `full`, which writes exactly 9) into `out` and returns their number.
-int chunk_digits(std::uint32_t chunk, bool full, char* out) {
-    char reversed[9];
-    int n = 0;
-    do {
-        reversed[n++] = static_cast<char>(chunk % 10);
-        chunk /= 10;
-    } while (chunk != 0);
-    if (full) {
-        while (n < 9) reversed[n++] = 0;
-    }
-    for (int i = 0; i < n; ++i) out[i] = reversed[n - 1 - i];
-    return n;
-}
-
-// The 17 significant digits of m * 2^e (m > 0): the exact decimal expansion
-// cut after its 18th significant digit, the 17th rounded half up by the 18th.
-DecimalDigits significant_digits(std::uint64_t m, int e) {
-    // Trailing zero bits only lengthen the expansion for e < 0; drop them.
-    if (e < 0) {
-        const int zeros = std::min(std::countr_zero(m), -e);
-        m >>= zeros;
-        e += zeros;
-    }
-
-    // The integer N whose digits are those of the value, and the number of
-    // decimal places the point stands left of N's last digit.
-    std::uint32_t limbs[kLimbs];
-    int size = 0;
-    int scale = 0;
-    limbs[size++] = static_cast<std::uint32_t>(m);
-    if ((m >> 32) != 0) limbs[size++] = static_cast<std::uint32_t>(m >> 32);
-
-    if (e >= 0) {
-        // N = m * 2^e: whole-limb shift, then the remaining bits.
-        const int words = e / 32;
-        const int bits = e % 32;
-        if (bits != 0) {
-            std::uint32_t carry = 0;
-            for (int i = 0; i < size; ++i) {
-                const std::uint32_t limb = limbs[i];
-                limbs[i] = (limb << bits) | carry;
-                carry = limb >> (32 - bits);
-            }
-            if (carry != 0) limbs[size++] = carry;
-        }
-        if (words != 0) {
-            for (int i = size - 1; i >= 0; --i) limbs[i + words] = limbs[i];
-            for (int i = 0; i < words; ++i) limbs[i] = 0;
-            size += words;
-        }
-    } else {
-        // m * 2^e = m * 5^-e / 10^-e.
-        scale = -e;
-        int k = scale;
-        for (; k >= 13; k -= 13) multiply(limbs, size, kFivePow13);
-        if (k != 0) multiply(limbs, size, kSmallFivePow[k]);
-    }
-
-    // Base-10^9 chunks of N, lowest first, by repeated division.
-    std::uint32_t chunks[kChunks];
-    int chunk_count = 0;
-    if (size <= 2) {
-        std::uint64_t n = limbs[0] | (size == 2 ? std::uint64_t{limbs[1]} << 32 : 0);
-        do {
-            chunks[chunk_count++] = static_cast<std::uint32_t>(n % kChunkBase);
-            n /= kChunkBase;
-        } while (n != 0);
-    } else {
-        while (size > 0) {
-            std::uint64_t remainder = 0;
-            for (int i = size - 1; i >= 0; --i) {
-                const std::uint64_t current = (remainder << 32) | limbs[i];
-                limbs[i] = static_cast<std::uint32_t>(current / kChunkBase);
-                remainder = current % kChunkBase;
-            }
-            chunks[chunk_count++] = static_cast<std::uint32_t>(remainder);
-            while (size > 0 && limbs[size - 1] == 0) --size;
-        }
-    }
-
-    // The leading 18 digits (zeros past the end of N), and N's digit count.
-    char lead[kSignificant + 1 + 9];
-    int lead_count = chunk_digits(chunks[chunk_count - 1], false, lead);
-    const int total_digits = lead_count + 9 * (chunk_count - 1);
-    for (int i = chunk_count - 2; i >= 0 && lead_count <= kSignificant; --i) {
-        lead_count += chunk_digits(chunks[i], true, lead + lead_count);
-    }
-    while (lead_count <= kSignificant) lead[lead_count++] = 0;
-
-    DecimalDigits result;
-    result.count = kSignificant;
-    result.point = total_digits - scale;
-    for (int i = 0; i < kSignificant; ++i) result.digit[i] = static_cast<std::uint8_t>(lead[i]);
-    if (lead[kSignificant] >= 5) {
-        int i = kSignificant - 1;
-        while (i >= 0 && result.digit[i] == 9) result.digit[i--] = 0;
-        if (i >= 0) {
-            ++result.digit[i];
-        } else {
-            result.digit[0] = 1;
-            ++result.point;
-        }
-    }
-    return result;
-}
-
-// Keeps the first `shown` significant places and rounds half up at the last
-// one by the next digit alone. `shown` may be 0 or negative (every place
-// shown lies left of the leading digit) or beyond the digits kept.
-void round_at(DecimalDigits& d, int shown) {
-    if (shown < 0) {
-        // The next place is a leading zero: nothing rounds up.
-        d.count = 0;
-        return;
-    }
-    if (shown >= d.count) return;
-    const bool up = d.digit[shown] >= 5;
-    d.count = shown;
-    if (!up) return;
-    int i = shown - 1;
-    while (i >= 0 && d.digit[i] == 9) d.digit[i--] = 0;
-    if (i >= 0) {
-        ++d.digit[i];
-    } else {
-        // Carry out of the leading place (or a round-up with no place kept):
-        // the digits become a single 1 one place further left.
-        d.digit[0] = 1;
-        d.count = 1;
-        ++d.point;
-    }
-}
-
-struct Parts {
-    std::uint64_t bits;
-    bool negative;
-    bool finite;
-    bool zero;
-    std::uint64_t mantissa;  // m of m * 2^exponent, for finite non-zero values
-    int exponent;
-};
-
-Parts split(double value) {
-    Parts p{};
-    p.bits = std::bit_cast<std::uint64_t>(value);
-    p.negative = (p.bits >> 63) != 0;
-    const int biased = static_cast<int>((p.bits >> 52) & 0x7FF);
-    const std::uint64_t fraction = p.bits & 0xFFFFFFFFFFFFFull;
-    p.finite = biased != 0x7FF;
-    p.zero = biased == 0 && fraction == 0;
-    if (biased == 0) {
-        p.mantissa = fraction;
-        p.exponent = -1074;
-    } else {
-        p.mantissa = fraction | (std::uint64_t{1} << 52);
-        p.exponent = biased - 1075;
+// "00" "01" ... "99": two digits per table look-up.
+constexpr std::array<char, 200> kDigitPairs = [] {
+    std::array<char, 200> p{};
+    for (int i = 0; i < 100; ++i) {
+        p[2 * i] = static_cast<char>('0' + i / 10);
+        p[2 * i + 1] = static_cast<char>('0' + i % 10);
     }
     return p;
+}();
+
+constexpr std::array<std::uint64_t, kSignificant + 1> kTenPow = [] {
+    std::array<std::uint64_t, kSignificant + 1> p{};
+    p[0] = 1;
+    for (int i = 1; i <= kSignificant; ++i) p[i] = p[i - 1] * 10;
+    return p;
+}();
+
+// floor(x / 10^j) for x < 2^57 (every 17-digit number) and j in 0..17 as
+// (x * m) >> shift: with l = ceil(log2 10^j), m = floor(2^(57 + l) / 10^j) + 1
+// and shift = 57 + l the quotient is exact for every such x, and m < 2^58
+// keeps the product inside 128 bits.
+constexpr int kDividendBits = 57;
+struct Reciprocal {
+    std::uint64_t m;
+    int shift;
+};
+constexpr std::array<Reciprocal, kSignificant + 1> kReciprocal = [] {
+    std::array<Reciprocal, kSignificant + 1> r{};
+    for (int j = 0; j <= kSignificant; ++j) {
+        int l = 0;
+        while ((Uint128{1} << l) < kTenPow[j]) ++l;
+        const int shift = kDividendBits + l;
+        r[j] = {static_cast<std::uint64_t>((Uint128{1} << shift) / kTenPow[j] + 1), shift};
+    }
+    return r;
+}();
+
+// The bound that makes every quotient exact: m * 10^j exceeds 2^shift by at
+// most 2^l, so x * m / 2^shift lies less than 1/10^j above x / 10^j.
+constexpr bool reciprocals_are_exact() {
+    for (int j = 0; j <= kSignificant; ++j) {
+        const Uint128 product = Uint128{kReciprocal[j].m} * kTenPow[j];
+        const Uint128 power = Uint128{1} << kReciprocal[j].shift;
+        const Uint128 slack = Uint128{1} << (kReciprocal[j].shift - kDividendBits);
+        if (product <= power || product - power > slack) return false;
+    }
+    return true;
+}
+static_assert(reciprocals_are_exact());
+static_assert(kTenPow17 < (std::uint64_t{1} << kDividendBits));
+
+std::uint64_t divide_by_ten_pow(std::uint64_t x, int j) {
+    const Reciprocal r = kReciprocal[j];
+    return static_cast<std::uint64_t>((Uint128{x} * r.m) >> r.shift);
 }
 
-// The text of infinity or a NaN after its sign, chosen by the bits:
-// "1.#INF00", "1.#QNAN", "1.#J" and the like.
-char* put_non_finite(char* out, std::uint64_t bits, int decimals) {
+// The 17 significant digits of a value as one integer: digits * 10^(point-17),
+// with 10^16 <= digits < 10^17 (0 for zero), as the exact path gives them.
+struct Significand {
+    std::uint64_t digits;
+    int point;
+};
+
+// The significand of the double with these bits: its exact expansion cut
+// after the 18th significant digit, the 17th rounded half up by the 18th.
+// False for magnitudes outside the fast range.
+bool fast_significand(std::uint64_t bits, Significand& s) {
     const std::uint64_t fraction = bits & 0xFFFFFFFFFFFFFull;
-    const std::uint64_t quiet = std::uint64_t{1} << 51;
-    const char* rest;
-    if (fraction == 0) {
-        rest = "#INF";
-    } else if (bits == 0xFFF8000000000000ull) {
-        rest = "#IND";
-    } else if ((fraction & quiet) != 0) {
-        rest = "#QNAN";
-    } else {
-        rest = "#SNAN";
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    if (biased == 0 && fraction == 0) {
+        s = {0, 1};
+        return true;
     }
-    const int length = static_cast<int>(std::strlen(rest));
-    *out++ = '1';
-    if (decimals == 0) return out;
-    *out++ = '.';
-    if (length <= decimals) {
-        for (int i = 0; i < length; ++i) *out++ = rest[i];
-        for (int i = length; i < decimals; ++i) *out++ = '0';
+    // Subnormals, infinity and not-a-number fall outside too.
+    const int log2 = biased - 1023;
+    if (biased == 0 || log2 < kFastMinLog2 || log2 > kFastMaxLog2) return false;
+
+    // |v| = m * 2^e with 2^log2 <= |v| < 2^(log2 + 1).
+    const std::uint64_t m = fraction | (std::uint64_t{1} << 52);
+    const int e = biased - 1075;
+    // floor(log2 * log10(2)): floor(log10 |v|) or one less.
+    int exponent = (log2 * 78913) >> 18;
+
+    // t = floor(|v| * 10^s) with s = 17 - exponent: 18 digits, or 19 when
+    // the estimate was one short. A truncation, never a rounding.
+    const int s10 = kSignificant - exponent;
+    std::uint64_t t;
+    if (e < 0) {
+        // |v| * 10^s = m * 5^s * 2^(e + s), s in 2..32. The product fits
+        // 128 bits, and a right shift of it is the exact floor.
+        const Uint128 scaled = Uint128{m} * kFivePow[s10];
+        const int shift = e + s10;
+        t = static_cast<std::uint64_t>(shift >= 0 ? scaled << shift : scaled >> -shift);
     } else {
-        for (int i = 0; i < decimals; ++i) *out++ = rest[i];
-        // A letter cut off rounds the last character kept up to the next one.
-        const char cut = rest[decimals];
-        if (cut >= 'A' && cut <= 'Z') out[-1] = static_cast<char>(out[-1] + 1);
+        // An integer below 2^64; s in -1..2.
+        const std::uint64_t n = m << e;
+        t = s10 >= 0 ? n * kTenPow[s10] : n / 10;
     }
+    // floor(floor(x) / 10) = floor(x / 10): still the truncated digits.
+    const bool nineteen = t >= kTenPow18;
+    t = nineteen ? t / 10 : t;
+    exponent += nineteen;
+
+    std::uint64_t r = t / 10;
+    r += t - r * 10 >= 5;
+    if (r == kTenPow17) {
+        r = kTenPow16;
+        ++exponent;
+    }
+    s = {r, exponent + 1};
+    return true;
+}
+
+// The digits left when the last `dropped` (1..17) of `digits` are dropped,
+// rounded half up by the first digit dropped alone. A carry may give one
+// digit more (999.5 -> 1000).
+std::uint64_t round_off(std::uint64_t digits, int dropped) {
+    // Two independent quotients rather than one after the other.
+    const std::uint64_t kept = divide_by_ten_pow(digits, dropped);
+    const std::uint64_t with_next = divide_by_ten_pow(digits, dropped - 1);
+    return kept + (with_next - kept * 10 >= 5);
+}
+
+// Writes exactly `count` digits (0..8) of x < 10^count, leading zeros
+// included, from the right two at a time.
+char* put_short(char* out, std::uint32_t x, int count) {
+    char* const end = out + count;
+    char* p = end;
+    while (p - out >= 2) {
+        const std::uint32_t rest = x / 100;
+        p -= 2;
+        std::memcpy(p, &kDigitPairs[2 * (x - rest * 100)], 2);
+        x = rest;
+    }
+    if (p != out) *out = static_cast<char>('0' + x);
+    return end;
+}
+
+// The same for `count` in 0..17 and x < 10^count: the last eight digits as
+// two independent halves.
+char* put_digits(char* out, std::uint64_t x, int count) {
+    if (count <= 8) return put_short(out, static_cast<std::uint32_t>(x), count);
+    const std::uint64_t high = x / kTenPow8;
+    const auto low = static_cast<std::uint32_t>(x - high * kTenPow8);
+    out = put_digits(out, high, count - 8);
+    const std::uint32_t low_high = low / 10000;
+    put_short(out, low_high, 4);
+    put_short(out + 4, low - low_high * 10000, 4);
+    return out + 8;
+}
+
+char* put_zeros(char* out, int count) {
+    for (; count > 0; --count) *out++ = '0';
     return out;
 }
 
-// Decimals outside 0..kMaxDecimals are taken as the nearest limit.
-int clamp_decimals(int decimals) { return std::clamp(decimals, 0, kMaxDecimals); }
-
-// Copies `text` (length n) into `out`, right-aligned in `width` with blanks.
-// A width beyond MAX_NUMBER_TEXT is cut to it, so `out` cannot overflow.
-char* align(char* out, const char* text, int n, int width) {
-    width = std::clamp(width, 0, MAX_NUMBER_TEXT);
-    for (int i = n; i < width; ++i) *out++ = ' ';
-    std::memcpy(out, text, static_cast<std::size_t>(n));
-    return out + n;
-}
-
-char* fixed_text(char* out, double value, int decimals) {
-    const Parts p = split(value);
-    if (p.negative && !p.zero) *out++ = '-';
-    if (!p.finite) return put_non_finite(out, p.bits, decimals);
-
-    DecimalDigits d;
-    if (p.zero) {
-        d.count = 0;
-        d.point = 1;
-    } else {
-        d = significant_digits(p.mantissa, p.exponent);
-        round_at(d, d.point + decimals);
-    }
-    if (d.point <= 0) {
-        *out++ = '0';
-    } else {
-        for (int i = 0; i < d.point; ++i) *out++ = static_cast<char>('0' + d.at(i));
-    }
-    if (decimals > 0) {
-        *out++ = '.';
-        for (int i = 0; i < decimals; ++i) *out++ = static_cast<char>('0' + d.at(d.point + i));
-    }
+// Blanks that right-align a text of `length` characters in `width`; the
+// width is cut to MAX_NUMBER_TEXT as the exact path does.
+char* put_padding(char* out, int length, int width) {
+    for (int blanks = std::min(width, MAX_NUMBER_TEXT) - length; blanks > 0; --blanks) *out++ = ' ';
     return out;
 }
 
-char* exponent_text(char* out, double value, int decimals) {
-    const Parts p = split(value);
-    if (p.negative && !p.zero) *out++ = '-';
-    if (!p.finite) {
-        out = put_non_finite(out, p.bits, decimals);
-        for (const char c : {'e', '+', '0', '0', '0'}) *out++ = c;
-        return out;
-    }
-
-    DecimalDigits d;
-    int exponent = 0;
-    if (p.zero) {
-        d.count = 0;
-        d.point = 1;
-    } else {
-        d = significant_digits(p.mantissa, p.exponent);
-        round_at(d, 1 + decimals);
-        exponent = d.point - 1;
-    }
-    *out++ = static_cast<char>('0' + d.at(0));
-    if (decimals > 0) {
-        *out++ = '.';
-        for (int i = 1; i <= decimals; ++i) *out++ = static_cast<char>('0' + d.at(i));
-    }
-    *out++ = 'e';
-    *out++ = exponent < 0 ? '-' : '+';
-    // Finite doubles lie between 10^-324 and 10^309: three digits always do.
-    const int magnitude = exponent < 0 ? -exponent : exponent;
-    *out++ = static_cast<char>('0' + magnitude / 100);
-    *out++ = static_cast<char>('0' + magnitude / 10 % 10);
-    *out++ = static_cast<char>('0' + magnitude % 10);
-    return out;
-}
+// A minus sign for a negative value other than -0.
+bool has_minus(std::uint64_t bits) { return (bits >> 63) != 0 && (bits << 1) != 0; }
 
 }  // namespace
 
 char* write_fixed(char* out, double value, int decimals, int width) {
-    char text[MAX_NUMBER_TEXT];
-    const char* end = fixed_text(text, value, clamp_decimals(decimals));
-    return align(out, text, static_cast<int>(end - text), width);
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    Significand s;
+    if (!fast_significand(bits, s)) return detail::write_fixed_exact(out, value, decimals, width);
+    decimals = std::clamp(decimals, 0, detail::MAX_DECIMALS);
+
+    // The text: `integer` in `integer_digits` digits and `integer_zeros`
+    // zeros; a point; `leading` zeros, `fraction` in `fraction_digits`
+    // digits and `trailing` zeros, `decimals` places in all.
+    std::uint64_t integer = 0;
+    std::uint64_t fraction = 0;
+    int integer_digits = 1;
+    int integer_zeros = 0;
+    int leading = 0;
+    int fraction_digits = 0;
+    int trailing = 0;
+    const int dropped = kSignificant - s.point - decimals;
+    if (dropped > 0) {
+        // Rounded at the last place shown: the places shown are q / 10^decimals.
+        const std::uint64_t q = dropped > kSignificant ? 0 : round_off(s.digits, dropped);
+        if (decimals >= kSignificant) {
+            leading = decimals - kSignificant;
+            fraction = q;
+            fraction_digits = kSignificant;
+        } else {
+            integer = divide_by_ten_pow(q, decimals);
+            fraction = q - integer * kTenPow[decimals];
+            fraction_digits = decimals;
+        }
+        // Here point <= 16; a carry gives the integer part one digit more
+        // (below 1 the integer part is 0 or 1, one digit either way).
+        const int places = std::max(s.point, 1);
+        integer_digits = places + (integer >= kTenPow[places]);
+    } else if (s.point <= 0) {
+        // 0.000ddd...ddd000, all 17 digits among the decimals.
+        leading = -s.point;
+        fraction = s.digits;
+        fraction_digits = kSignificant;
+        trailing = -dropped;
+    } else if (s.point < kSignificant) {
+        const int decimal_digits = kSignificant - s.point;
+        integer = divide_by_ten_pow(s.digits, decimal_digits);
+        integer_digits = s.point;
+        fraction = s.digits - integer * kTenPow[decimal_digits];
+        fraction_digits = decimal_digits;
+        trailing = -dropped;
+    } else {
+        integer = s.digits;
+        integer_digits = kSignificant;
+        integer_zeros = s.point - kSignificant;
+        trailing = decimals;
+    }
+
+    const bool minus = has_minus(bits);
+    out = put_padding(out, minus + integer_digits + integer_zeros + (decimals > 0 ? 1 + decimals : 0), width);
+    *out = '-';
+    out += minus;
+    out = put_digits(out, integer, integer_digits);
+    out = put_zeros(out, integer_zeros);
+    if (decimals > 0) {
+        *out++ = '.';
+        out = put_zeros(out, leading);
+        out = put_digits(out, fraction, fraction_digits);
+        out = put_zeros(out, trailing);
+    }
+    return out;
 }
 
 char* write_exponent(char* out, double value, int decimals, int width) {
-    char text[MAX_NUMBER_TEXT];
-    const char* end = exponent_text(text, value, clamp_decimals(decimals));
-    return align(out, text, static_cast<int>(end - text), width);
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    Significand s;
+    if (!fast_significand(bits, s)) return detail::write_exponent_exact(out, value, decimals, width);
+    decimals = std::clamp(decimals, 0, detail::MAX_DECIMALS);
+
+    // One digit `lead`, a point, `fraction` in `fraction_digits` digits and
+    // `trailing` zeros. Zero has its point after the first place: exponent 0.
+    std::uint64_t lead;
+    std::uint64_t fraction;
+    int fraction_digits;
+    int trailing = 0;
+    int exponent = s.point - 1;
+    const int dropped = kSignificant - 1 - decimals;
+    if (dropped > 0) {
+        std::uint64_t q = round_off(s.digits, dropped);
+        if (q == kTenPow[decimals + 1]) {
+            // 9.995 -> 10.00: one digit fewer, one exponent more.
+            q = kTenPow[decimals];
+            ++exponent;
+        }
+        lead = divide_by_ten_pow(q, decimals);
+        fraction = q - lead * kTenPow[decimals];
+        fraction_digits = decimals;
+    } else {
+        lead = divide_by_ten_pow(s.digits, kSignificant - 1);
+        fraction = s.digits - lead * kTenPow16;
+        fraction_digits = kSignificant - 1;
+        trailing = -dropped;
+    }
+
+    const bool minus = has_minus(bits);
+    out = put_padding(out, minus + 1 + (decimals > 0 ? 1 + decimals : 0) + 5, width);
+    *out = '-';
+    out += minus;
+    *out++ = static_cast<char>('0' + lead);
+    if (decimals > 0) {
+        *out++ = '.';
+        out = put_digits(out, fraction, fraction_digits);
+        out = put_zeros(out, trailing);
+    }
+    // In the fast range the exponent has at most two digits; the text has three.
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    out[0] = 'e';
+    out[1] = exponent < 0 ? '-' : '+';
+    out[2] = '0';
+    std::memcpy(out + 3, &kDigitPairs[2 * magnitude], 2);
+    return out + 5;
 }
 
 std::string format_fixed(double value, int decimals, int width) {

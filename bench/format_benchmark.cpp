@@ -2,9 +2,6 @@
 // against the public writers (fast path with exact fallback), on values
 // spread log-uniformly over the magnitudes the output files hold.
 
-#include "format/exact_digits.h"
-#include "format/number_format.h"
-
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -12,6 +9,9 @@
 #include <cstdint>
 #include <random>
 #include <vector>
+
+#include "format/exact_digits.h"
+#include "format/number_format.h"
 
 namespace {
 

@@ -36,6 +36,15 @@ void OutputFile::make_room(std::size_t n) {
     if (buffer_.size() < n) buffer_.resize(n);
 }
 
+void OutputFile::put_long(std::string_view text) {
+    if (text.size() < buffer_.size() / 4) {
+        put(text);
+        return;
+    }
+    flush();
+    if (stream_ != nullptr && std::fwrite(text.data(), 1, text.size(), stream_) != text.size()) failed_ = true;
+}
+
 bool OutputFile::flush() {
     if (used_ > 0 && stream_ != nullptr) {
         if (std::fwrite(buffer_.data(), 1, used_, stream_) != used_) failed_ = true;

@@ -20,6 +20,10 @@ class OutputFile : public TextBuffer {
     // Writes into a stream the writer does not own (standard output).
     void attach(std::FILE* stream);
 
+    // Writes a long text, such as a whole buffer made elsewhere, without
+    // copying it into this one first.
+    void put_long(std::string_view text);
+
     // Hands the buffer to the stream; false once any write has failed.
     bool flush();
     // Flushes and closes; false when anything written was lost.

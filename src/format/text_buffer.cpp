@@ -9,17 +9,6 @@ namespace morvanti {
 
 void TextBuffer::make_room(std::size_t n) { buffer_.resize(std::max(2 * buffer_.size(), used_ + n + 4096)); }
 
-void TextBuffer::put(std::string_view text) {
-    reserve(text.size());
-    std::memcpy(buffer_.data() + used_, text.data(), text.size());
-    used_ += text.size();
-}
-
-void TextBuffer::put(char c) {
-    reserve(1);
-    buffer_[used_++] = c;
-}
-
 void TextBuffer::put_int(long long value, int width) {
     char digits[24];
     int n = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -15,8 +16,15 @@ class TextBuffer {
     TextBuffer& operator=(const TextBuffer&) = delete;
     virtual ~TextBuffer() = default;
 
-    void put(std::string_view text);
-    void put(char c);
+    void put(std::string_view text) {
+        reserve(text.size());
+        std::memcpy(buffer_.data() + used_, text.data(), text.size());
+        used_ += text.size();
+    }
+    void put(char c) {
+        reserve(1);
+        buffer_[used_++] = c;
+    }
     // "%d" with a minimum width ("%3d", "%7d").
     void put_int(long long value, int width = 0);
     // "%s" with a minimum width ("%6s", "%20s"): right-aligned with blanks.

@@ -137,49 +137,110 @@ void write_trio_likelihoods(const GenotypeData& data, const CloneRecord& parent1
     put_block_tail(file, observed_products, upper_products);
 }
 
+LikelihoodBlockWriter::LikelihoodBlockWriter(const GenotypeData& data)
+    : data_(data), loci_(static_cast<std::size_t>(data.locus_count)) {
+    for (std::size_t k = 0; k < loci_.size(); ++k) {
+        const LocusTable& locus = data.loci[k];
+        LocusTexts& texts = loci_[k];
+        scratch_.clear();
+        scratch_.put_text(locus.name, 6);
+        texts.name.assign(scratch_.text());
+        for (int v = 0; v < locus.allele_count; ++v) {
+            const auto at = static_cast<std::size_t>(v);
+            scratch_.clear();
+            scratch_.put_int(locus.allele_sizes[at], 3);
+            texts.sizes[at].assign(scratch_.text());
+            texts.upper_limits[at] = upper_confidence_limit(static_cast<double>(locus.copy_counts[at]),
+                                                            static_cast<double>(locus.gene_count));
+        }
+    }
+    RelationshipRatios ones;
+    ones.values.fill(1.0);
+    scratch_.clear();
+    put_ratio_line(scratch_, ones);
+    put_ratio_line(scratch_, ones);
+    ones_lines_.assign(scratch_.text());
+}
+
+void LikelihoodBlockWriter::put_allele(TextBuffer& file, const LocusTexts& texts, int locus,
+                                       std::int32_t allele) const {
+    if (is_allele_index(data_.loci[static_cast<std::size_t>(locus)], allele))
+        file.put(texts.sizes[static_cast<std::size_t>(allele)]);
+    else
+        file.put_int(allele, 3);
+}
+
+const LikelihoodBlockWriter::RatioLines& LikelihoodBlockWriter::ratio_lines(int locus, const AllelePair& offspring,
+                                                                            const RatioCase& reading) {
+    // Enough readings for data with few alleles, without letting the memory
+    // of a thread grow with the data.
+    constexpr std::size_t MAX_REMEMBERED = 8192;
+    static_assert(MAX_LOCI <= 64 && MAX_ALLELES <= 64, "a reading is packed into 24 bits");
+    const std::uint32_t key =
+        (static_cast<std::uint32_t>(locus) << 18) | (static_cast<std::uint32_t>(offspring.first) << 12) |
+        (static_cast<std::uint32_t>(offspring.second) << 6) | (static_cast<std::uint32_t>(reading.case_number) << 2) |
+        (reading.parent1_gave_o1 ? 2u : 0u) | (reading.homozygous_offspring ? 1u : 0u);
+    if (const auto found = remembered_.find(key); found != remembered_.end()) return found->second;
+    if (remembered_.size() >= MAX_REMEMBERED) remembered_.clear();
+
+    const LocusTable& table = data_.loci[static_cast<std::size_t>(locus)];
+    const LocusTexts& texts = loci_[static_cast<std::size_t>(locus)];
+    const auto o1 = static_cast<std::size_t>(offspring.first);
+    const auto o2 = static_cast<std::size_t>(offspring.second);
+    // The frequencies of the alleles that parent (1) and parent (2) passed on.
+    const auto given = [&](const auto& of_allele, double& p1, double& p2) {
+        p1 = reading.parent1_gave_o1 ? of_allele[o1] : of_allele[o2];
+        p2 = reading.parent1_gave_o1 ? of_allele[o2] : of_allele[o1];
+    };
+    RatioLines lines;
+    double p1 = 0;
+    double p2 = 0;
+    given(table.frequencies, p1, p2);
+    ratios_of_case(reading.homozygous_offspring, reading.case_number, p1, p2, lines.observed);
+    given(texts.upper_limits, p1, p2);
+    ratios_of_case(reading.homozygous_offspring, reading.case_number, p1, p2, lines.upper);
+    scratch_.clear();
+    put_ratio_line(scratch_, lines.observed);
+    put_ratio_line(scratch_, lines.upper);
+    lines.text.assign(scratch_.text());
+    return remembered_.emplace(key, std::move(lines)).first->second;
+}
+
 void LikelihoodBlockWriter::write(const CloneRecord& parent1, const CloneRecord& parent2, const CloneRecord& offspring,
                                   TextBuffer& file) {
-    // Enough combinations for data with few alleles, without letting the
-    // memory of a thread grow with the data.
-    constexpr std::size_t MAX_REMEMBERED = 8192;
-
     put_block_head(file, parent1, parent2, offspring);
     RelationshipRatios observed_products;
     RelationshipRatios upper_products;
     observed_products.values.fill(1.0);
     upper_products.values.fill(1.0);
     for (int k = 0; k < data_.locus_count; ++k) {
+        const LocusTable& table = data_.loci[static_cast<std::size_t>(k)];
+        const LocusTexts& texts = loci_[static_cast<std::size_t>(k)];
         const AllelePair& o = offspring.alleles[static_cast<std::size_t>(k)];
         const AllelePair& x = parent1.alleles[static_cast<std::size_t>(k)];
         const AllelePair& y = parent2.alleles[static_cast<std::size_t>(k)];
-        // A combination is known by its locus and six alleles of 0 to 63;
-        // anything else is written afresh.
-        std::uint64_t key = static_cast<std::uint64_t>(k);
-        bool small = true;
-        for (const std::int32_t allele : {o.first, o.second, x.first, x.second, y.first, y.second}) {
-            small = small && allele >= 0 && allele < 64;
-            key = (key << 6) | (static_cast<std::uint64_t>(allele) & 63);
+        file.put(texts.name);
+        constexpr std::string_view opening[] = {" (", ") = (", ") x ("};
+        int part = 0;
+        for (const AllelePair* pair : {&o, &x, &y}) {
+            file.put(opening[part++]);
+            put_allele(file, texts, k, pair->first);
+            file.put(' ');
+            put_allele(file, texts, k, pair->second);
         }
-        if (!small) {
-            RelationshipRatios observed;
-            RelationshipRatios upper;
-            if (write_locus_lines(data_, k, parent1, parent2, offspring, file, observed, upper))
-                multiply_products(observed_products, upper_products, observed, upper);
+        file.put(')');
+        file.put(COLUMN_HEADS);
+        bool coded = true;
+        for (const std::int32_t allele : {o.first, o.second, x.first, x.second, y.first, y.second})
+            coded = coded && is_allele_index(table, allele);
+        if (!coded) {
+            file.put(ones_lines_);
             continue;
         }
-        auto found = remembered_.find(key);
-        if (found == remembered_.end()) {
-            if (remembered_.size() >= MAX_REMEMBERED) remembered_.clear();
-            LocusLines lines;
-            scratch_.clear();
-            lines.coded =
-                write_locus_lines(data_, k, parent1, parent2, offspring, scratch_, lines.observed, lines.upper);
-            lines.text.assign(scratch_.text());
-            found = remembered_.emplace(key, std::move(lines)).first;
-        }
-        const LocusLines& lines = found->second;
+        const RatioLines& lines =
+            ratio_lines(k, o, classify_locus(o.first, o.second, x.first, x.second, y.first, y.second));
         file.put(lines.text);
-        if (lines.coded) multiply_products(observed_products, upper_products, lines.observed, lines.upper);
+        multiply_products(observed_products, upper_products, lines.observed, lines.upper);
     }
     put_block_tail(file, observed_products, upper_products);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "data/genotype_data.h"
 #include "format/text_buffer.h"
@@ -15,25 +17,34 @@ namespace morvanti {
 void write_trio_likelihoods(const GenotypeData& data, const CloneRecord& parent1, const CloneRecord& parent2,
                             const CloneRecord& offspring, TextBuffer& file);
 
-// Writes the same blocks, remembering the three lines and the ratios of each
-// locus genotype combination it meets: where few alleles make many trios
-// share them, a block is mostly copied text. One writer per thread.
+// Writes the same blocks faster: the texts that depend on a locus alone are
+// made once, and the two lines of ratios are remembered for each way a locus
+// of a trio can be read, which few alleles make few. One writer per thread.
 class LikelihoodBlockWriter {
    public:
-    explicit LikelihoodBlockWriter(const GenotypeData& data) : data_(data) {}
+    explicit LikelihoodBlockWriter(const GenotypeData& data);
 
     void write(const CloneRecord& parent1, const CloneRecord& parent2, const CloneRecord& offspring, TextBuffer& file);
 
    private:
-    struct LocusLines {
+    struct LocusTexts {
+        std::string name;                                // right-aligned in six
+        std::array<std::string, MAX_ALLELES> sizes;      // right-aligned in three
+        std::array<double, MAX_ALLELES> upper_limits{};  // of each allele's frequency
+    };
+    struct RatioLines {
         std::string text;
         RelationshipRatios observed;
         RelationshipRatios upper;
-        bool coded = false;
     };
 
+    void put_allele(TextBuffer& file, const LocusTexts& texts, int locus, std::int32_t allele) const;
+    const RatioLines& ratio_lines(int locus, const AllelePair& offspring, const RatioCase& reading);
+
     const GenotypeData& data_;
-    std::unordered_map<std::uint64_t, LocusLines> remembered_;
+    std::vector<LocusTexts> loci_;
+    std::string ones_lines_;
+    std::unordered_map<std::uint32_t, RatioLines> remembered_;
     TextBuffer scratch_;
 };
 

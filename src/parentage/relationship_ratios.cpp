@@ -96,27 +96,28 @@ void ratios_of_case(bool homozygous_offspring, int case_number, double p1, doubl
         heterozygous_case(case_number, p1, p2, ratios);
 }
 
-void relationship_ratios(std::int32_t o1, std::int32_t o2, std::int32_t x1, std::int32_t x2, std::int32_t y1,
-                         std::int32_t y2, double f1, double f2, RelationshipRatios& ratios) {
+RatioCase classify_locus(std::int32_t o1, std::int32_t o2, std::int32_t x1, std::int32_t x2, std::int32_t y1,
+                         std::int32_t y2) {
     if (o1 == o2) {
         // Only whether each parent is heterozygous matters here.
         const int t1 = x1 != x2 ? 1 : 0;
         const int t2 = y1 != y2 ? 1 : 0;
-        ratios_of_case(true, 3 * t1 + t2, f1, f1, ratios);
-        return;
+        return {true, 3 * t1 + t2, true};
     }
     const int t1 = parent_type(x1, x2, o1, o2);
     const int t2 = parent_type(y1, y2, o1, o2);
     // Which parent passed on which allele: a parent (1) of type same could
     // have given either, so parent (2) decides then.
-    bool parent1_gave_o1;
-    if (t1 == SAME)
-        parent1_gave_o1 = y1 == o2 || y2 == o2;
-    else
-        parent1_gave_o1 = x1 == o1 || x2 == o1;
-    const double p1 = parent1_gave_o1 ? f1 : f2;
-    const double p2 = parent1_gave_o1 ? f2 : f1;
-    ratios_of_case(false, 3 * t1 + t2, p1, p2, ratios);
+    const bool parent1_gave_o1 = t1 == SAME ? (y1 == o2 || y2 == o2) : (x1 == o1 || x2 == o1);
+    return {false, 3 * t1 + t2, parent1_gave_o1};
+}
+
+void relationship_ratios(std::int32_t o1, std::int32_t o2, std::int32_t x1, std::int32_t x2, std::int32_t y1,
+                         std::int32_t y2, double f1, double f2, RelationshipRatios& ratios) {
+    const RatioCase locus = classify_locus(o1, o2, x1, x2, y1, y2);
+    const double p1 = locus.parent1_gave_o1 ? f1 : f2;
+    const double p2 = locus.parent1_gave_o1 ? f2 : f1;
+    ratios_of_case(locus.homozygous_offspring, locus.case_number, p1, p2, ratios);
 }
 
 }  // namespace morvanti

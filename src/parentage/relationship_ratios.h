@@ -16,6 +16,18 @@ struct RelationshipRatios {
 void relationship_ratios(std::int32_t o1, std::int32_t o2, std::int32_t x1, std::int32_t x2, std::int32_t y1,
                          std::int32_t y2, double f1, double f2, RelationshipRatios& ratios);
 
+// How a locus of a trio is read: the case number of the offspring's table,
+// and for a heterozygous offspring whether parent (1) passed on o1 (else o2).
+// For a homozygous offspring parent1_gave_o1 is true.
+struct RatioCase {
+    bool homozygous_offspring = false;
+    int case_number = 0;
+    bool parent1_gave_o1 = true;
+};
+
+RatioCase classify_locus(std::int32_t o1, std::int32_t o2, std::int32_t x1, std::int32_t x2, std::int32_t y1,
+                         std::int32_t y2);
+
 // The closed forms of one case, 3 * (type of parent (1)) + (type of parent
 // (2)). For a homozygous offspring p1 is the frequency of its allele and p2 is
 // not used; otherwise p1 and p2 are the frequencies of the alleles parent (1)

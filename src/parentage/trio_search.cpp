@@ -298,8 +298,8 @@ class OrderedSearch {
     }
 
     void write_out(Slot& slot) {
-        parents_.put(slot.parents.text());
-        likelihoods_.put(slot.likelihoods.text());
+        parents_.put_long(slot.parents.text());
+        likelihoods_.put_long(slot.likelihoods.text());
         slot.parents.clear();
         slot.likelihoods.clear();
     }

@@ -1,0 +1,76 @@
+#!/usr/bin/env python3
+"""Runs the program on the benchmark data files and prints what each run costs.
+
+  run_benchmark.py BUILD_DIR [--quick]
+
+BUILD_DIR is a build with MORVANTI_BENCHMARKS=ON (the `bench` preset). For
+each data set (seeded, made by generate_data.py) it prints the whole-run wall
+time and peak memory of `morvanti`, the time of each step, and the speed-up of
+the trio search over its plain form and over that form with printf-style
+number formatting. --quick leaves out the slow plain forms.
+"""
+import os
+import resource
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+DATA_SETS = ["wide20", "wide50", "dense"]
+
+
+def run_program(exe, data, cwd):
+    start = time.monotonic()
+    child = subprocess.Popen([exe, data], cwd=cwd, stdout=subprocess.DEVNULL)
+    _, status, usage = os.wait4(child.pid, 0)
+    wall = time.monotonic() - start
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit(f"morvanti failed on {data}")
+    return wall, usage.ru_maxrss / 1024.0
+
+
+def step_times(exe, data, reference):
+    args = [exe, data] + (["--reference"] if reference else [])
+    result = subprocess.run(args, stderr=subprocess.PIPE, text=True, check=True)
+    times = {}
+    for line in result.stderr.splitlines():
+        name, value = line.split()
+        times[name] = value
+    return times
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    build = os.path.abspath(sys.argv[1])
+    quick = "--quick" in sys.argv[2:]
+    exe = os.path.join(build, "morvanti")
+    steps_exe = os.path.join(build, "bench", "step_times")
+    with tempfile.TemporaryDirectory(prefix="morvanti-bench-") as work:
+        for name in DATA_SETS:
+            data = os.path.join(work, name + ".csv")
+            subprocess.run([sys.executable, os.path.join(HERE, "generate_data.py"), name, "1", data], check=True)
+            wall, peak = run_program(exe, data, work)
+            times = step_times(steps_exe, data, not quick)
+            print(f"== {name}: whole run {wall:.3f} s, peak memory {peak:.1f} MB, "
+                  f"likelihood file {int(times['likelihood_bytes']) / 1e6:.1f} MB")
+            for step in ["reading", "statistics", "microsat", "synonyms", "trio_search_and_formatting",
+                         "likelihood_writing", "trio_search_total"]:
+                print(f"   {step:28s} {float(times[step]):8.3f} s")
+            if not quick:
+                # The whole run with the plain search in place of the fast one.
+                fast = float(times["trio_search_total"])
+                for base in ["reference_search", "printf_reference_search"]:
+                    slow = float(times[base])
+                    plain_run = wall - fast + slow
+                    print(f"   {base:28s} {slow:8.3f} s   search speed-up {slow / fast:6.1f}x, "
+                          f"whole run {plain_run:.3f} s: speed-up {plain_run / wall:6.1f}x")
+                print(f"   output identical to the plain search: {times['identical_to_reference']}")
+            for leftover in os.listdir(work):
+                if not leftover.endswith(".csv"):
+                    os.remove(os.path.join(work, leftover))
+
+
+if __name__ == "__main__":
+    main()

@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <filesystem>
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -150,11 +149,27 @@ void expect_statistics_file(const std::string& file, const std::vector<Clone>& c
     }
     // 1 - PE stays below 0.1 at each locus with 60 sizes, so the total
     // exclusion probability differs from 1 by less than 1e-50.
-    const std::regex totals(
-        "\n\nTotal Exclusion Probability :  1\\.000000000000\n"
-        "Total Probability of Identity \\(PI\\): [1-9]\\.[0-9]{6}e-[0-9]{3}\n"
-        "Total Probability of Identity \\(sib\\): [1-9]\\.[0-9]{6}e-[0-9]{3}\n");
-    EXPECT_TRUE(std::regex_match(blocks.back(), totals)) << blocks.back();
+    // The two identity totals are tiny products: only their form is checked.
+    const std::string exclusion = "\n\nTotal Exclusion Probability :  1.000000000000\n";
+    const std::string pi = "Total Probability of Identity (PI): ";
+    const std::string sib = "Total Probability of Identity (sib): ";
+    const std::string& last = blocks.back();
+    const auto exponent_form = [](const std::string& text) {
+        // d.dddddde-ddd, the first digit not 0
+        if (text.size() != 13 || text[0] < '1' || text[0] > '9' || text[1] != '.' || text[8] != 'e' || text[9] != '-')
+            return false;
+        for (const std::size_t at : {2u, 3u, 4u, 5u, 6u, 7u, 10u, 11u, 12u})
+            if (text[at] < '0' || text[at] > '9') return false;
+        return true;
+    };
+    const std::size_t pi_at = exclusion.size() + pi.size();
+    const std::size_t sib_at = pi_at + 14 + sib.size();
+    ASSERT_EQ(last.size(), sib_at + 14) << last;
+    EXPECT_EQ(last.substr(0, exclusion.size()), exclusion) << last;
+    EXPECT_EQ(last.substr(exclusion.size(), pi.size()), pi) << last;
+    EXPECT_TRUE(exponent_form(last.substr(pi_at, 13)) && last[pi_at + 13] == '\n') << last;
+    EXPECT_EQ(last.substr(pi_at + 14, sib.size()), sib) << last;
+    EXPECT_TRUE(exponent_form(last.substr(sib_at, 13)) && last[sib_at + 13] == '\n') << last;
 }
 
 std::string expected_microsat_file(const std::vector<Clone>& clones) {

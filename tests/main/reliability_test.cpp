@@ -127,5 +127,22 @@ TEST(HostileDataFile, EndsWithADefinedStatusAndWholeFiles) {
     }
 }
 
+// Inputs the fuzzer once found faults with, run again on every build.
+TEST(HostileDataFile, FuzzFindingsRunThrough) {
+    const std::filesystem::path findings = std::filesystem::path(MORVANTI_TEST_DIR) / ".." / "fuzz" / "regressions";
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(findings)) {
+        ScratchDir dir;
+        std::filesystem::copy_file(entry.path(), dir.path() / "data.csv");
+        const RunResult run = run_morvanti(dir.path(), "data.csv");
+        EXPECT_TRUE(run.status == 0 || run.status == 255) << entry.path() << ": status " << run.status;
+        if (run.status == 0) {
+            EXPECT_TRUE(ends_with(run.out, finished)) << entry.path();
+        }
+        ++count;
+    }
+    EXPECT_GT(count, 0);
+}
+
 }  // namespace
 }  // namespace morvanti::testing

@@ -55,10 +55,9 @@ void parallel_for(int count, int threads, const Body& body) {
 // first_shared has the loci at which o's first allele is one of p's alleles,
 // second_shared the same for o's second allele (offspring first, so that the
 // entries of one offspring for consecutive parents lie side by side). Then
-// offspring o fits
-// parents x and y at every locus where none of the six alleles is missing
-// exactly when those loci are among
-//   (first_shared[x,o] & second_shared[y,o]) | (first_shared[y,o] & second_shared[x,o]).
+// offspring o fits parents x and y at every locus where none of the six
+// alleles is missing exactly when those loci are among
+//   (first_shared[o][x] & second_shared[o][y]) | (first_shared[o][y] & second_shared[o][x]).
 struct TrioTables {
     int n = 0;
     std::vector<LocusMask> present;  // loci at which neither allele of the clone is missing
@@ -66,7 +65,7 @@ struct TrioTables {
     std::vector<LocusMask> first_shared;
     std::vector<LocusMask> second_shared;
     std::vector<char> differ;  // entry a*n+b: genotype_mismatch of a and b is above 0
-    // Candidate offspring of each parent (1), see build_candidates.
+    // Candidate offspring of each parent, see build_candidates.
     std::vector<std::vector<int>> candidates;
     int sparse_limit = 0;
     std::vector<char> sparse;  // at most sparse_limit loci lacking an allele
@@ -175,11 +174,14 @@ void build_masks(const GenotypeData& data, int threads, TrioTables& t) {
 void build_candidates(const GenotypeData& data, int threads, TrioTables& t) {
     const int n = t.n;
     const LocusMask all_loci = data.locus_count == 64 ? ~LocusMask{0} : (LocusMask{1} << data.locus_count) - 1;
+    // The limit leaves at most one typed clone in 64 lacking more loci.
     std::vector<int> lacking(static_cast<std::size_t>(MAX_LOCI) + 1, 0);
-    for (int c = 0; c < n; ++c)
-        if (t.typed[static_cast<std::size_t>(c)])
-            ++lacking[static_cast<std::size_t>(std::popcount(all_loci & ~t.present[static_cast<std::size_t>(c)]))];
-    int beyond = n;
+    int beyond = 0;
+    for (int c = 0; c < n; ++c) {
+        if (!t.typed[static_cast<std::size_t>(c)]) continue;
+        ++lacking[static_cast<std::size_t>(std::popcount(all_loci & ~t.present[static_cast<std::size_t>(c)]))];
+        ++beyond;
+    }
     t.sparse_limit = 0;
     for (int limit = 0; limit <= MAX_LOCI; ++limit) {
         beyond -= lacking[static_cast<std::size_t>(limit)];

@@ -25,6 +25,7 @@ DATA_SETS = ["wide20", "wide50", "dense"]
 
 
 def run_program(exe, data, cwd):
+    os.sync()
     start = time.monotonic()
     child = subprocess.Popen([exe, data], cwd=cwd, stdout=subprocess.DEVNULL)
     _, status, usage = os.wait4(child.pid, 0)
@@ -60,6 +61,9 @@ def main():
             data = os.path.join(work, name + ".csv")
             subprocess.run([sys.executable, os.path.join(HERE, "generate_data.py"), name, "1", data], check=True)
             wall, peak = run_program(exe, data, work)
+            for leftover in os.listdir(work):
+                if not leftover.endswith(".csv"):
+                    os.remove(os.path.join(work, leftover))
             times = step_times(steps_exe, data, not quick)
             print(f"== {name}: whole run {wall:.3f} s, peak memory {peak:.1f} MB, "
                   f"likelihood file {int(times['likelihood_bytes']) / 1e6:.1f} MB")
@@ -75,9 +79,6 @@ def main():
                     print(f"   {base:28s} {slow:8.3f} s   search speed-up {slow / fast:6.1f}x, "
                           f"whole run {plain_run:.3f} s: speed-up {plain_run / wall:6.1f}x")
                 print(f"   output identical to the plain search: {times['identical_to_reference']}")
-            for leftover in os.listdir(work):
-                if not leftover.endswith(".csv"):
-                    os.remove(os.path.join(work, leftover))
 
 
 if __name__ == "__main__":

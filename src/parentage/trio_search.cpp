@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -45,8 +46,16 @@ void parallel_for(int count, int threads, const Body& body) {
     const auto stripe = [&](int first) {
         for (int index = first; index < count; index += threads) body(index);
     };
-    for (int t = 1; t < threads; ++t) helpers.emplace_back(stripe, t);
+    std::vector<int> left;  // stripes without a thread of their own
+    for (int t = 1; t < threads; ++t) {
+        try {
+            helpers.emplace_back(stripe, t);
+        } catch (const std::system_error&) {
+            left.push_back(t);
+        }
+    }
     stripe(0);
+    for (const int t : left) stripe(t);
     for (std::thread& helper : helpers) helper.join();
 }
 
@@ -241,7 +250,12 @@ class OrderedSearch {
 
     void run() {
         std::vector<std::thread> helpers;
-        for (int t = 1; t < threads_; ++t) helpers.emplace_back([this] { work(); });
+        // Threads claim the units as they go, so fewer threads than asked
+        // for only take longer.
+        try {
+            for (int t = 1; t < threads_; ++t) helpers.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+        }
         work();
         for (std::thread& helper : helpers) helper.join();
     }

@@ -1,14 +1,18 @@
 #!/usr/bin/env python3
 """Runs the program on the benchmark data files and prints what each run costs.
 
-  run_benchmark.py BUILD_DIR [--quick]
+  run_benchmark.py BUILD_DIR [--quick] [--dir DIR] [--only NAME]
 
 BUILD_DIR is a build with MORVANTI_BENCHMARKS=ON (the `bench` preset). For
 each data set (seeded, made by generate_data.py) it prints the whole-run wall
 time and peak memory of `morvanti`, the time of each step, and the speed-up of
 the trio search over its plain form and over that form with printf-style
-number formatting. --quick leaves out the slow plain forms.
+number formatting. --quick leaves out the slow plain forms. The files are
+written under DIR (default: the system's temporary directory); the dense set
+writes several gigabytes, so the disk's speed shows in its times, and a
+memory file system such as /dev/shm shows the program's own.
 """
+import argparse
 import os
 import resource
 import subprocess
@@ -21,6 +25,7 @@ DATA_SETS = ["wide20", "wide50", "dense"]
 
 
 def run_program(exe, data, cwd):
+    os.sync()
     start = time.monotonic()
     child = subprocess.Popen([exe, data], cwd=cwd, stdout=subprocess.DEVNULL)
     _, status, usage = os.wait4(child.pid, 0)
@@ -41,17 +46,24 @@ def step_times(exe, data, reference):
 
 
 def main():
-    if len(sys.argv) < 2:
-        sys.exit(__doc__)
-    build = os.path.abspath(sys.argv[1])
-    quick = "--quick" in sys.argv[2:]
-    exe = os.path.join(build, "morvanti")
-    steps_exe = os.path.join(build, "bench", "step_times")
-    with tempfile.TemporaryDirectory(prefix="morvanti-bench-") as work:
-        for name in DATA_SETS:
+    parser = argparse.ArgumentParser(usage=__doc__)
+    parser.add_argument("build")
+    parser.add_argument("--quick", action="store_true")
+    parser.add_argument("--dir", default=None)
+    parser.add_argument("--only", choices=DATA_SETS)
+    args = parser.parse_args()
+    exe = os.path.join(os.path.abspath(args.build), "morvanti")
+    steps_exe = os.path.join(os.path.abspath(args.build), "bench", "step_times")
+    quick = args.quick
+    with tempfile.TemporaryDirectory(prefix="morvanti-bench-", dir=args.dir) as work:
+        os.environ["TMPDIR"] = work
+        for name in [args.only] if args.only else DATA_SETS:
             data = os.path.join(work, name + ".csv")
             subprocess.run([sys.executable, os.path.join(HERE, "generate_data.py"), name, "1", data], check=True)
             wall, peak = run_program(exe, data, work)
+            for leftover in os.listdir(work):
+                if not leftover.endswith(".csv"):
+                    os.remove(os.path.join(work, leftover))
             times = step_times(steps_exe, data, not quick)
             print(f"== {name}: whole run {wall:.3f} s, peak memory {peak:.1f} MB, "
                   f"likelihood file {int(times['likelihood_bytes']) / 1e6:.1f} MB")
@@ -67,9 +79,6 @@ def main():
                     print(f"   {base:28s} {slow:8.3f} s   search speed-up {slow / fast:6.1f}x, "
                           f"whole run {plain_run:.3f} s: speed-up {plain_run / wall:6.1f}x")
                 print(f"   output identical to the plain search: {times['identical_to_reference']}")
-            for leftover in os.listdir(work):
-                if not leftover.endswith(".csv"):
-                    os.remove(os.path.join(work, leftover))
 
 
 if __name__ == "__main__":

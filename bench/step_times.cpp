@@ -32,8 +32,11 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Each step starts with the page cache written back, so that the files of
+// one step do not slow down the next.
 template <typename Step>
 double timed(Step step) {
+    ::sync();
     const auto start = std::chrono::steady_clock::now();
     step();
     return seconds_since(start);

@@ -23,8 +23,8 @@ LineReader::Result LineReader::read_line(std::string& line) {
         const char* start = buffer_.data() + begin_;
         const std::size_t available = end_ - begin_;
         const void* feed = std::memchr(start, '\n', available);
-        const std::size_t take = feed ? static_cast<std::size_t>(static_cast<const char*>(feed) - start) + 1
-                                      : available;
+        const std::size_t take =
+            feed ? static_cast<std::size_t>(static_cast<const char*>(feed) - start) + 1 : available;
         line.append(start, take);
         begin_ += take;
         if (feed) break;

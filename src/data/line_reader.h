@@ -11,7 +11,7 @@ namespace morvanti {
 // with either line end read alike. A line is text: what follows a NUL byte up
 // to the line end is not part of it.
 class LineReader {
-public:
+   public:
     explicit LineReader(std::FILE* file);
 
     enum class Result { line, end, error };
@@ -19,7 +19,7 @@ public:
     // Lines read so far, the header being line 1.
     int line_number() const { return line_number_; }
 
-private:
+   private:
     bool fill();
 
     std::FILE* file_;

@@ -1,11 +1,11 @@
 #include "format/exact_digits.h"
 
-#include "format/number_format.h"
-
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+
+#include "format/number_format.h"
 
 namespace morvanti {
 
@@ -23,8 +23,8 @@ constexpr int kChunks = 88;
 constexpr std::uint32_t kChunkBase = 1000000000;
 constexpr std::uint32_t kFivePow13 = 1220703125;  // largest power of 5 in 32 bits
 
-constexpr std::uint32_t kSmallFivePow[13] = {
-    1, 5, 25, 125, 625, 3125, 15625, 78125, 390625, 1953125, 9765625, 48828125, 244140625};
+constexpr std::uint32_t kSmallFivePow[13] = {1,     5,      25,      125,     625,      3125,     15625,
+                                             78125, 390625, 1953125, 9765625, 48828125, 244140625};
 
 // A value as decimal digits: the digit at significant
 // place i (0 = leading) is digit[i] for i < count and 0 beyond; places left

@@ -1,13 +1,13 @@
 #include "format/number_format.h"
 
-#include "format/exact_digits.h"
-
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
+
+#include "format/exact_digits.h"
 
 namespace morvanti {
 

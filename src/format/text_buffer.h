@@ -17,6 +17,7 @@ class TextBuffer {
     virtual ~TextBuffer() = default;
 
     void put(std::string_view text) {
+        if (text.empty()) return;  // an empty text may have no storage at all
         reserve(text.size());
         std::memcpy(buffer_.data() + used_, text.data(), text.size());
         used_ += text.size();

@@ -6,9 +6,7 @@
 #include <thread>
 
 namespace morvanti {
-namespace {
 
-// Counts the CPUs of a list such as "0-3,8,10-11"; 0 when it does not read.
 int count_cpu_list(const std::string& list) {
     int count = 0;
     std::istringstream ranges(list);
@@ -27,8 +25,6 @@ int count_cpu_list(const std::string& list) {
     }
     return count;
 }
-
-}  // namespace
 
 int available_cpus() {
     // The kernel lists the CPUs a process may use in its status.

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -45,8 +46,16 @@ void parallel_for(int count, int threads, const Body& body) {
     const auto stripe = [&](int first) {
         for (int index = first; index < count; index += threads) body(index);
     };
-    for (int t = 1; t < threads; ++t) helpers.emplace_back(stripe, t);
+    std::vector<int> left;  // stripes without a thread of their own
+    for (int t = 1; t < threads; ++t) {
+        try {
+            helpers.emplace_back(stripe, t);
+        } catch (const std::system_error&) {
+            left.push_back(t);
+        }
+    }
     stripe(0);
+    for (const int t : left) stripe(t);
     for (std::thread& helper : helpers) helper.join();
 }
 
@@ -55,10 +64,9 @@ void parallel_for(int count, int threads, const Body& body) {
 // first_shared has the loci at which o's first allele is one of p's alleles,
 // second_shared the same for o's second allele (offspring first, so that the
 // entries of one offspring for consecutive parents lie side by side). Then
-// offspring o fits
-// parents x and y at every locus where none of the six alleles is missing
-// exactly when those loci are among
-//   (first_shared[x,o] & second_shared[y,o]) | (first_shared[y,o] & second_shared[x,o]).
+// offspring o fits parents x and y at every locus where none of the six
+// alleles is missing exactly when those loci are among
+//   (first_shared[o][x] & second_shared[o][y]) | (first_shared[o][y] & second_shared[o][x]).
 struct TrioTables {
     int n = 0;
     std::vector<LocusMask> present;  // loci at which neither allele of the clone is missing
@@ -66,7 +74,7 @@ struct TrioTables {
     std::vector<LocusMask> first_shared;
     std::vector<LocusMask> second_shared;
     std::vector<char> differ;  // entry a*n+b: genotype_mismatch of a and b is above 0
-    // Candidate offspring of each parent (1), see build_candidates.
+    // Candidate offspring of each parent, see build_candidates.
     std::vector<std::vector<int>> candidates;
     int sparse_limit = 0;
     std::vector<char> sparse;  // at most sparse_limit loci lacking an allele
@@ -175,11 +183,14 @@ void build_masks(const GenotypeData& data, int threads, TrioTables& t) {
 void build_candidates(const GenotypeData& data, int threads, TrioTables& t) {
     const int n = t.n;
     const LocusMask all_loci = data.locus_count == 64 ? ~LocusMask{0} : (LocusMask{1} << data.locus_count) - 1;
+    // The limit leaves at most one typed clone in 64 lacking more loci.
     std::vector<int> lacking(static_cast<std::size_t>(MAX_LOCI) + 1, 0);
-    for (int c = 0; c < n; ++c)
-        if (t.typed[static_cast<std::size_t>(c)])
-            ++lacking[static_cast<std::size_t>(std::popcount(all_loci & ~t.present[static_cast<std::size_t>(c)]))];
-    int beyond = n;
+    int beyond = 0;
+    for (int c = 0; c < n; ++c) {
+        if (!t.typed[static_cast<std::size_t>(c)]) continue;
+        ++lacking[static_cast<std::size_t>(std::popcount(all_loci & ~t.present[static_cast<std::size_t>(c)]))];
+        ++beyond;
+    }
     t.sparse_limit = 0;
     for (int limit = 0; limit <= MAX_LOCI; ++limit) {
         beyond -= lacking[static_cast<std::size_t>(limit)];
@@ -239,7 +250,12 @@ class OrderedSearch {
 
     void run() {
         std::vector<std::thread> helpers;
-        for (int t = 1; t < threads_; ++t) helpers.emplace_back([this] { work(); });
+        // Threads claim the units as they go, so fewer threads than asked
+        // for only take longer.
+        try {
+            for (int t = 1; t < threads_; ++t) helpers.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+        }
         work();
         for (std::thread& helper : helpers) helper.join();
     }

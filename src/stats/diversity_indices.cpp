@@ -24,9 +24,7 @@ double sum_of_squares(const LocusTable& locus) {
 
 }  // namespace
 
-double expected_heterozygosity(const GenotypeData& data, int locus) {
-    return 1.0 - sum_of_squares(table(data, locus));
-}
+double expected_heterozygosity(const GenotypeData& data, int locus) { return 1.0 - sum_of_squares(table(data, locus)); }
 
 double observed_heterozygosity(const GenotypeData& data, int locus) {
     int typed = 0;

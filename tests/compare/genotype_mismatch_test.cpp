@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <ostream>
+#include <random>
 #include <string>
 #include <utility>
 
@@ -68,6 +69,29 @@ INSTANTIATE_TEST_SUITE_P(
         MismatchCase{"NegativeAgainstMissingIsNotComparable", clone_with({{0, {-5, 1}}}), clone_with({{0, {M, 1}}}),
                      -1.0}),
     [](const auto& info) { return info.param.name; });
+
+// The synonym step asks whether the score is exactly 0 and the trio search
+// whether it is above 0; both ask without computing it.
+TEST(GenotypeMismatch, ZeroAndAboveZeroAreAnsweredLikeTheScore) {
+    std::mt19937 random(7);
+    const auto value = [&] {
+        const int roll = static_cast<int>(random() % 12);
+        return roll == 0 ? M : roll == 1 ? -5 : roll % 3;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        CloneRecord a;
+        CloneRecord b;
+        // Few positions in use, so that equal and incomparable pairs are common.
+        for (std::size_t k = 0; k < MAX_LOCI; k += 1 + random() % 20) {
+            a.alleles[k] = {value(), value()};
+            b.alleles[k] = random() % 3 == 0 ? a.alleles[k] : AllelePair{value(), value()};
+        }
+        const double score = genotype_mismatch(a, b);
+        EXPECT_EQ(same_genotype(a, b), score == 0.0);
+        EXPECT_EQ(genotypes_differ(a, b), score > 0.0);
+        EXPECT_EQ(genotypes_differ(b, a), genotypes_differ(a, b));
+    }
+}
 
 }  // namespace
 }  // namespace morvanti

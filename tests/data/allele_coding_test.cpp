@@ -9,7 +9,8 @@ namespace {
 
 constexpr int M = MISSING_ALLELE;
 
-std::unique_ptr<GenotypeData> data_with(int locus_count, std::initializer_list<std::initializer_list<AllelePair>> clones) {
+std::unique_ptr<GenotypeData> data_with(int locus_count,
+                                        std::initializer_list<std::initializer_list<AllelePair>> clones) {
     auto data = std::make_unique<GenotypeData>();
     data->locus_count = locus_count;
     for (const auto& pairs : clones) {

@@ -102,8 +102,7 @@ TEST(DataFile, HeaderNamesTheLociAndEachCloneIsReported) {
     auto data = std::make_unique<GenotypeData>();
     const ReadRun run = read_text("Nr,Name,Loc1,,Loc2\n1,A1,120,124,8,8\n2,A2,,,9,8\n", *data);
     EXPECT_EQ(run.outcome, ReadOutcome::ok);
-    EXPECT_EQ(run.printed,
-              "Locus 1 : Loc1\nLocus 2 : Loc2\n\nReading clone : A1\nReading clone : A2\n");
+    EXPECT_EQ(run.printed, "Locus 1 : Loc1\nLocus 2 : Loc2\n\nReading clone : A1\nReading clone : A2\n");
     EXPECT_EQ(data->locus_count, 2);
     EXPECT_EQ(data->loci[1].name, "Loc2\n");
     EXPECT_EQ(data->clone_count, 2);
@@ -197,7 +196,8 @@ TEST(DataFile, LineProblemsAreReportedWithTheirLineNumber) {
 
 TEST(DataFile, SixtyOneSizesAtALocusStopTheRun) {
     std::string text = "Nr,Name,L1,,L2,\n";
-    for (int i = 0; i < 30; ++i) text += "1,C," + std::to_string(100 + 2 * i) + "," + std::to_string(101 + 2 * i) + ",1,2\n";
+    for (int i = 0; i < 30; ++i)
+        text += "1,C," + std::to_string(100 + 2 * i) + "," + std::to_string(101 + 2 * i) + ",1,2\n";
     auto data = std::make_unique<GenotypeData>();
     EXPECT_EQ(read_text(text, *data).outcome, ReadOutcome::ok);
     EXPECT_EQ(data->loci[0].allele_count, MAX_ALLELES);

@@ -51,7 +51,7 @@ TEST(NumberConversion, ReadsLikeDecimalInputConversion) {
     const std::vector<Case> cases = {
         {"120", Kind::number, 120},
         {"  124", Kind::number, 124},
-        {"\n130", Kind::number, 130},      // the line end is white space too
+        {"\n130", Kind::number, 130},  // the line end is white space too
         {"124\n", Kind::number, 124},
         {"0", Kind::number, 0},
         {"-5", Kind::number, -5},

@@ -4,9 +4,6 @@
 // places shown, ties of the 18th digit, neighbours of powers of ten and two,
 // the edges of the fast range).
 
-#include "format/exact_digits.h"
-#include "format/number_format.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,10 +12,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <ios>
 #include <iomanip>
+#include <ios>
 #include <random>
 #include <string>
+
+#include "format/exact_digits.h"
+#include "format/number_format.h"
 
 namespace morvanti {
 namespace {
@@ -30,8 +30,8 @@ struct Conversion {
 };
 
 // Every double conversion the output files use.
-constexpr Conversion kInUse[] = {{false, 6, 0}, {false, 6, 5},  {false, 5, 7},
-                                 {false, 12, 15}, {true, 6, 0}, {true, 2, 6}};
+constexpr Conversion kInUse[] = {{false, 6, 0},   {false, 6, 5}, {false, 5, 7},
+                                 {false, 12, 15}, {true, 6, 0},  {true, 2, 6}};
 
 // Values per family: `release` in an optimised build, a twentieth of it in a
 // debug build (the sanitizer run). MORVANTI_FORMAT_SAMPLES_SCALE multiplies
@@ -47,7 +47,7 @@ long sample_count(long release) {
 }
 
 class Comparison {
-public:
+   public:
     // Writes `value` with every conversion by both paths and records a
     // failure for each text that differs.
     void check(double value) {
@@ -58,9 +58,8 @@ public:
                                               : write_fixed(fast, value, c.decimals, c.width);
             const char* exact_end = c.exponent ? detail::write_exponent_exact(exact, value, c.decimals, c.width)
                                                : detail::write_fixed_exact(exact, value, c.decimals, c.width);
-            const bool same =
-                fast_end - fast == exact_end - exact &&
-                std::memcmp(fast, exact, static_cast<std::size_t>(fast_end - fast)) == 0;
+            const bool same = fast_end - fast == exact_end - exact &&
+                              std::memcmp(fast, exact, static_cast<std::size_t>(fast_end - fast)) == 0;
             if (!same && ++failures_ <= 10) {
                 ADD_FAILURE() << std::hexfloat << value << std::defaultfloat << std::setprecision(17) << " (" << value
                               << ") " << (c.exponent ? "exponent" : "fixed") << " decimals " << c.decimals << " width "
@@ -85,7 +84,7 @@ public:
 
     long failures() const { return failures_; }
 
-private:
+   private:
     long failures_ = 0;
 };
 
@@ -217,8 +216,8 @@ TEST(FastPath, AgreesForAnyDecimalsAndWidth) {
         const std::string fast_text(fast, fast_end - fast);
         const std::string exact_text(exact, exact_end - exact);
         if (fast_text != exact_text && ++failures <= 10) {
-            ADD_FAILURE() << std::hexfloat << v << (exponent ? " exponent" : " fixed") << " decimals " << d
-                          << " width " << w << ": fast \"" << fast_text << "\", exact \"" << exact_text << "\"";
+            ADD_FAILURE() << std::hexfloat << v << (exponent ? " exponent" : " fixed") << " decimals " << d << " width "
+                          << w << ": fast \"" << fast_text << "\", exact \"" << exact_text << "\"";
         }
     }
     EXPECT_EQ(failures, 0);

@@ -204,8 +204,8 @@ TEST(InfinityAndNotANumber, NamedByTheirBits) {
     for (const NonFiniteCase& c : cases) {
         SCOPED_TRACE(c.expected);
         const double value = from_bits(c.bits);
-        const std::string text = c.exponent ? format_exponent(value, c.decimals, c.width)
-                                            : format_fixed(value, c.decimals, c.width);
+        const std::string text =
+            c.exponent ? format_exponent(value, c.decimals, c.width) : format_fixed(value, c.decimals, c.width);
         EXPECT_EQ(text, c.expected);
     }
 }
@@ -377,8 +377,17 @@ TEST(ReferenceAgreement, EveryPowerOfTwo) {
 // Properties of the writers.
 
 TEST(Writers, StringFormMatchesBufferFormAndWritesNothingBeyond) {
-    const double values[] = {0.0, -0.0, 1.0 / 3, -2.5e-7, 1e23, DBL_MAX, -DBL_MAX, std::ldexp(1.0, -1074),
-                             INDEFINITE, from_bits(0x7FF0000000000000), from_bits(0x7FF0000000000001)};
+    const double values[] = {0.0,
+                             -0.0,
+                             1.0 / 3,
+                             -2.5e-7,
+                             1e23,
+                             DBL_MAX,
+                             -DBL_MAX,
+                             std::ldexp(1.0, -1074),
+                             INDEFINITE,
+                             from_bits(0x7FF0000000000000),
+                             from_bits(0x7FF0000000000001)};
     for (const double v : values) {
         for (int decimals = 0; decimals <= 20; ++decimals) {
             for (const int width : {0, 7, 50}) {

@@ -13,7 +13,8 @@ namespace {
 
 // Every output file of this data set has content: A2 is a synonym of A, and O
 // is the offspring of A (or A2) and B.
-const std::string small_data = "Nr,Name,L1,,L2,\n1,A,100,102,7,9\n2,B,104,106,11,13\n3,O,100,104,7,11\n4,A2,100,102,7,9\n";
+const std::string small_data =
+    "Nr,Name,L1,,L2,\n1,A,100,102,7,9\n2,B,104,106,11,13\n3,O,100,104,7,11\n4,A2,100,102,7,9\n";
 const std::string finished = "Program finished.\n";
 
 bool ends_with(const std::string& text, const std::string& tail) {
@@ -54,8 +55,12 @@ TEST(DataFileProtection, NoOutputFileMayReplaceTheDataFile) {
         const char* colliding_output;
     };
     const Case cases[] = {
-        {"x.stat", "x.stat"}, {"x.syn", "x.syn"}, {"x.par", "x.par"}, {"x.lik", "x.lik"},
-        {"microsat.dat", "microsat.dat"}, {"./x.stat", ".stat"},
+        {"x.stat", "x.stat"},
+        {"x.syn", "x.syn"},
+        {"x.par", "x.par"},
+        {"x.lik", "x.lik"},
+        {"microsat.dat", "microsat.dat"},
+        {"./x.stat", ".stat"},
     };
     for (const Case& c : cases) {
         ScratchDir dir;
@@ -64,8 +69,8 @@ TEST(DataFileProtection, NoOutputFileMayReplaceTheDataFile) {
             std::filesystem::create_hard_link(dir.path() / c.data_name, dir.path() / ".stat");
         const RunResult run = run_morvanti(dir.path(), c.data_name);
         EXPECT_EQ(run.status, 255) << c.data_name;
-        EXPECT_TRUE(ends_with(run.out, std::string("Output file ") + c.colliding_output +
-                                           " would replace the data file !\n"))
+        EXPECT_TRUE(
+            ends_with(run.out, std::string("Output file ") + c.colliding_output + " would replace the data file !\n"))
             << run.out;
         EXPECT_EQ(read_file(dir.path() / c.data_name), small_data) << c.data_name;
         EXPECT_EQ(files_in(dir.path()).size(), std::string(c.colliding_output) == ".stat" ? 2u : 1u) << c.data_name;
@@ -110,7 +115,9 @@ TEST(HostileDataFile, EndsWithADefinedStatusAndWholeFiles) {
         {"only commas", std::string(5000, ',')},
         {"only line ends", std::string(5000, '\n')},
         {"only carriage returns and line ends", repeated("\r\n", 2000)},
-        {"a byte-order mark", "\xEF\xBB\xBFNr,Name,L1,\n\xEF\xBB\xBF" "1,A,100,102\n2,B,100,100\n3,C,102,102\n"},
+        {"a byte-order mark",
+         "\xEF\xBB\xBFNr,Name,L1,\n\xEF\xBB\xBF"
+         "1,A,100,102\n2,B,100,100\n3,C,102,102\n"},
         {"an empty file", ""},
     };
     for (const Case& c : cases) {
@@ -125,6 +132,23 @@ TEST(HostileDataFile, EndsWithADefinedStatusAndWholeFiles) {
             EXPECT_TRUE(ends_with(statistics, "\n")) << c.what;
         }
     }
+}
+
+// Inputs the fuzzer once found faults with, run again on every build.
+TEST(HostileDataFile, FuzzFindingsRunThrough) {
+    const std::filesystem::path findings = std::filesystem::path(MORVANTI_TEST_DIR) / ".." / "fuzz" / "regressions";
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(findings)) {
+        ScratchDir dir;
+        std::filesystem::copy_file(entry.path(), dir.path() / "data.csv");
+        const RunResult run = run_morvanti(dir.path(), "data.csv");
+        EXPECT_TRUE(run.status == 0 || run.status == 255) << entry.path() << ": status " << run.status;
+        if (run.status == 0) {
+            EXPECT_TRUE(ends_with(run.out, finished)) << entry.path();
+        }
+        ++count;
+    }
+    EXPECT_GT(count, 0);
 }
 
 }  // namespace

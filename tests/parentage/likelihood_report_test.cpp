@@ -1,5 +1,4 @@
 #include "parentage/likelihood_report.h"
-#include "format/output_file.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "format/output_file.h"
 #include "support/run_program.h"
 
 namespace morvanti {
@@ -65,11 +65,9 @@ TEST(LikelihoodReport, OneLocusBlockShowsGenotypesRatiosAndTheirProducts) {
     const CloneRecord kid = clone("Kid", {{2, 1}});
 
     EXPECT_EQ(block(*data, mum, dad, kid),
-              "\nKid  = Mum x Dad* \n" + rule + "\n" +
-                  "  LocA (104 102) = (100 104) x (102 106)" + heads +
-                  indent + "2.083333 3.333333 1.538462 1.250000 1.111111\n" +
-                  indent + "0.667948 1.553539 1.216773 0.859905 0.924676\n" +
-                  rule + "\n" +
+              "\nKid  = Mum x Dad* \n" + rule + "\n" + "  LocA (104 102) = (100 104) x (102 106)" + heads + indent +
+                  "2.083333 3.333333 1.538462 1.250000 1.111111\n" + indent +
+                  "0.667948 1.553539 1.216773 0.859905 0.924676\n" + rule + "\n" +
                   "Combined over all loci\n"
                   " with observed allele frequencies: 2.08e+000 3.33e+000 1.54e+000 1.25e+000 1.11e+000\n"
                   " with 95% upper CI:                6.68e-001 1.55e+000 1.22e+000 8.60e-001 9.25e-001\n");
@@ -87,17 +85,13 @@ TEST(LikelihoodReport, LocusWithAnAlleleThatIsNoIndexShowsItsValueAndOnes) {
 
     // The products are those of LocA and LocB alone.
     EXPECT_EQ(block(*data, mum, dad, kid),
-              "\nKid  = Mum x Dad \n" + rule + "\n" +
-                  "  LocA (104 102) = (100 104) x (102 106)" + heads +
-                  indent + "2.083333 3.333333 1.538462 1.250000 1.111111\n" +
-                  indent + "0.667948 1.553539 1.216773 0.859905 0.924676\n" +
-                  "LongGap (102  -1) = ( -5 104) x (102 106)" + heads +
-                  indent + "1.000000 1.000000 1.000000 1.000000 1.000000\n" +
-                  indent + "1.000000 1.000000 1.000000 1.000000 1.000000\n" +
-                  "  LocB (1234 1234) = (  7 1234) x (1234 1234)" + heads +
-                  indent + "0.888889 1.333333 1.142857 0.666667 0.800000\n" +
-                  indent + "0.563348 1.061459 1.029813 0.530730 0.693433\n" +
-                  rule + "\n" +
+              "\nKid  = Mum x Dad \n" + rule + "\n" + "  LocA (104 102) = (100 104) x (102 106)" + heads + indent +
+                  "2.083333 3.333333 1.538462 1.250000 1.111111\n" + indent +
+                  "0.667948 1.553539 1.216773 0.859905 0.924676\n" + "LongGap (102  -1) = ( -5 104) x (102 106)" +
+                  heads + indent + "1.000000 1.000000 1.000000 1.000000 1.000000\n" + indent +
+                  "1.000000 1.000000 1.000000 1.000000 1.000000\n" + "  LocB (1234 1234) = (  7 1234) x (1234 1234)" +
+                  heads + indent + "0.888889 1.333333 1.142857 0.666667 0.800000\n" + indent +
+                  "0.563348 1.061459 1.029813 0.530730 0.693433\n" + rule + "\n" +
                   "Combined over all loci\n"
                   " with observed allele frequencies: 1.85e+000 4.44e+000 1.76e+000 8.33e-001 8.89e-001\n"
                   " with 95% upper CI:                3.76e-001 1.65e+000 1.25e+000 4.56e-001 6.41e-001\n");

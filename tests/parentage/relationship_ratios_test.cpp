@@ -33,12 +33,17 @@ const RatioCase ratio_cases[] = {
     {"parent (2) lacking b passed on a (case 6)", {0, 1, 0, 1, 0, 0}, 0.4, 0.6, {25.0 / 24, 1, 1, 5.0 / 6, 10.0 / 11}},
     {"parent (1) lacking o1 passed on o2 (case 3)", {0, 1, 1, 2, 0, 0}, 0.25, 0.5, {2, 4, 8.0 / 5, 1, 1}},
     {"homozygous offspring, heterozygous parent (2) (case 1)", {2, 2, 2, 2, 2, 0}, 0.5, 0.9, {2, 1, 1, 2, 4.0 / 3}},
-    {"homozygous offspring, both parents heterozygous (case 4)", {1, 1, 1, 0, 2, 1}, 0.25, 0.9,
+    {"homozygous offspring, both parents heterozygous (case 4)",
+     {1, 1, 1, 0, 2, 1},
+     0.25,
+     0.9,
      {4, 2, 4.0 / 3, 2, 4.0 / 3}},
-    {"homozygous parent (1), parent (2) of type same (case 2)", {3, 1, 1, 1, 1, 3}, 0.25, 0.5,
+    {"homozygous parent (1), parent (2) of type same (case 2)",
+     {3, 1, 1, 1, 1, 3},
+     0.25,
+     0.5,
      {2, 2, 4.0 / 3, 4.0 / 3, 8.0 / 7}},
-    {"both parents of type same (case 8)", {0, 1, 1, 0, 0, 1}, 0.2, 0.3,
-     {25.0 / 6, 2, 4.0 / 3, 2, 4.0 / 3}},
+    {"both parents of type same (case 8)", {0, 1, 1, 0, 0, 1}, 0.2, 0.3, {25.0 / 6, 2, 4.0 / 3, 2, 4.0 / 3}},
 };
 
 TEST(RelationshipRatios, ClosedFormsOfTheCaseTables) {
@@ -115,17 +120,14 @@ TEST(RelationshipRatios, EveryCaseAgreesWithTheTransmissionModel) {
         const Transmission p2 = from_parent(t.y1, t.y2);
         const double trio = likelihood(t, p1, p2);
         const std::array<double, 5> model = {
-            trio / likelihood(t, from_random(), from_random()),
-            trio / likelihood(t, p1, from_random()),
-            trio / likelihood(t, p1, from_relative_of(t.y1, t.y2)),
-            trio / likelihood(t, p2, from_random()),
+            trio / likelihood(t, from_random(), from_random()),     trio / likelihood(t, p1, from_random()),
+            trio / likelihood(t, p1, from_relative_of(t.y1, t.y2)), trio / likelihood(t, p2, from_random()),
             trio / likelihood(t, p2, from_relative_of(t.x1, t.x2)),
         };
         const RelationshipRatios r = ratios_of(t);
         for (std::size_t v = 0; v < 5; ++v)
-            EXPECT_NEAR(r.values[v], model[v], 1e-12 * model[v])
-                << "offspring " << t.o1 << t.o2 << ", parents " << t.x1 << t.x2 << " x " << t.y1 << t.y2 << ", value "
-                << v;
+            EXPECT_NEAR(r.values[v], model[v], 1e-12 * model[v]) << "offspring " << t.o1 << t.o2 << ", parents " << t.x1
+                                                                 << t.x2 << " x " << t.y1 << t.y2 << ", value " << v;
 
         const auto type = [&](std::int32_t a1, std::int32_t a2) {
             if (a1 == a2) return 0;

@@ -14,8 +14,7 @@ inline std::unique_ptr<GenotypeData> one_locus(const std::vector<AllelePair>& cl
     auto data = std::make_unique<GenotypeData>();
     data->locus_count = 1;
     data->loci[0].name = "L1";
-    for (const AllelePair& pair : clones)
-        data->clones[static_cast<std::size_t>(data->clone_count++)].alleles[0] = pair;
+    for (const AllelePair& pair : clones) data->clones[static_cast<std::size_t>(data->clone_count++)].alleles[0] = pair;
     code_alleles(*data);
     return data;
 }

@@ -29,7 +29,7 @@ inline void write_file(const std::filesystem::path& path, const std::string& con
 
 // A fresh empty directory, removed with the object.
 class ScratchDir {
-public:
+   public:
     ScratchDir() {
         static std::atomic<int> counter{0};
         path_ = std::filesystem::temp_directory_path() /
@@ -46,7 +46,7 @@ public:
     ScratchDir& operator=(const ScratchDir&) = delete;
     const std::filesystem::path& path() const { return path_; }
 
-private:
+   private:
     std::filesystem::path path_;
 };
 
@@ -58,8 +58,10 @@ struct RunResult {
 inline std::string shell_quote(const std::string& text) {
     std::string quoted = "'";
     for (char c : text) {
-        if (c == '\'') quoted += "'\\''";
-        else quoted += c;
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
     }
     return quoted + "'";
 }
@@ -74,8 +76,7 @@ inline RunResult run_morvanti(const std::filesystem::path& dir, const std::strin
     const char* prefix = std::getenv("MORVANTI_EXEC_PREFIX");
     const std::filesystem::path out_file = dir.parent_path() / (dir.filename().string() + ".stdout");
     const std::string command = "cd " + shell_quote(dir.string()) + " && " + (prefix ? std::string(prefix) + " " : "") +
-                                shell_quote(morvanti_exe()) + " " + arguments + " > " +
-                                shell_quote(out_file.string());
+                                shell_quote(morvanti_exe()) + " " + arguments + " > " + shell_quote(out_file.string());
     const int raw = std::system(command.c_str());
     RunResult result;
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

@@ -9,10 +9,6 @@ namespace morvanti {
 // difference, -1 when no position is comparable.
 double genotype_mismatch(const CloneRecord& a, const CloneRecord& b);
 
-}  // namespace morvanti
-
-namespace morvanti {
-
 // The two questions the callers of genotype_mismatch ask, answered without
 // the score: whether it is exactly 0, and whether it is greater than 0.
 bool same_genotype(const CloneRecord& a, const CloneRecord& b);

@@ -4,6 +4,7 @@
 #include <bit>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -39,12 +40,20 @@ void write_parents_line(TextBuffer& file, const CloneRecord& parent1, const Clon
 }
 
 // Runs body(index) for every index below `count`, spread over `threads`.
+// The first failure of a thread is thrown again once all have ended.
 template <typename Body>
 void parallel_for(int count, int threads, const Body& body) {
     threads = std::clamp(threads, 1, std::max(count, 1));
     std::vector<std::thread> helpers;
+    std::mutex mutex;
+    std::exception_ptr failure;
     const auto stripe = [&](int first) {
-        for (int index = first; index < count; index += threads) body(index);
+        try {
+            for (int index = first; index < count; index += threads) body(index);
+        } catch (...) {
+            const std::lock_guard lock(mutex);
+            if (!failure) failure = std::current_exception();
+        }
     };
     std::vector<int> left;  // stripes without a thread of their own
     for (int t = 1; t < threads; ++t) {
@@ -57,6 +66,7 @@ void parallel_for(int count, int threads, const Body& body) {
     stripe(0);
     for (const int t : left) stripe(t);
     for (std::thread& helper : helpers) helper.join();
+    if (failure) std::rethrow_exception(failure);
 }
 
 // The clones in the forms that test a trio with a few word operations. Bit k
@@ -258,6 +268,9 @@ class OrderedSearch {
         }
         work();
         for (std::thread& helper : helpers) helper.join();
+        // A thread that failed (out of memory) stopped the others; the run
+        // reports it like any other failure.
+        if (failure_) std::rethrow_exception(failure_);
     }
 
    private:
@@ -277,22 +290,34 @@ class OrderedSearch {
         LocusMask second;
     };
 
+    // Thrown where a thread waits, once another thread has failed.
+    struct Stopped {};
+
     void work() {
-        LikelihoodBlockWriter blocks(data_);
-        std::vector<Listed> listed;
-        for (;;) {
-            std::size_t seq = 0;
-            {
+        try {
+            LikelihoodBlockWriter blocks(data_);
+            std::vector<Listed> listed;
+            for (;;) {
+                std::size_t seq = 0;
+                {
+                    std::unique_lock lock(mutex_);
+                    changed_.wait(
+                        lock, [&] { return stopped_ || next_ >= units_.size() || next_ < written_ + slots_.size(); });
+                    if (stopped_ || next_ >= units_.size()) return;
+                    seq = next_++;
+                }
+                Slot& slot = slots_[seq % slots_.size()];
+                search_unit(units_[seq], seq, slot, blocks, listed);
                 std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] { return next_ >= units_.size() || next_ < written_ + slots_.size(); });
-                if (next_ >= units_.size()) return;
-                seq = next_++;
+                slot.ready = true;
+                drain(lock);
             }
-            Slot& slot = slots_[seq % slots_.size()];
-            search_unit(units_[seq], seq, slot, blocks, listed);
-            std::unique_lock lock(mutex_);
-            slot.ready = true;
-            drain(lock);
+        } catch (const Stopped&) {
+        } catch (...) {
+            const std::lock_guard lock(mutex_);
+            if (!failure_) failure_ = std::current_exception();
+            stopped_ = true;
+            changed_.notify_all();
         }
     }
 
@@ -300,7 +325,7 @@ class OrderedSearch {
     void drain(std::unique_lock<std::mutex>& lock) {
         if (draining_) return;
         draining_ = true;
-        while (written_ < units_.size() && slots_[written_ % slots_.size()].ready) {
+        while (!stopped_ && written_ < units_.size() && slots_[written_ % slots_.size()].ready) {
             Slot& slot = slots_[written_ % slots_.size()];
             lock.unlock();
             write_out(slot);
@@ -323,7 +348,8 @@ class OrderedSearch {
     // Writes what a large unit holds so far, once every unit before it is written.
     void write_early(std::size_t seq, Slot& slot) {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return written_ == seq && !draining_; });
+        changed_.wait(lock, [&] { return stopped_ || (written_ == seq && !draining_); });
+        if (stopped_) throw Stopped{};
         draining_ = true;
         lock.unlock();
         write_out(slot);
@@ -401,6 +427,8 @@ class OrderedSearch {
     std::size_t next_ = 0;
     std::size_t written_ = 0;
     bool draining_ = false;
+    bool stopped_ = false;
+    std::exception_ptr failure_;
 };
 
 // Threads beyond this add little and each holds its own buffers.

@@ -4,6 +4,7 @@
 // it wrote. MORVANTI_EXE and MORVANTI_EXEC_PREFIX (an emulator, say) in the
 // environment override the executable built with the tests.
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>

@@ -89,38 +89,29 @@ int main(int argc, char** argv) {
         OutputFile likelihoods;
         morvanti::search_trios(*data, parents, likelihoods);
     });
-    const double with_files = timed([&] {
-        OutputFile parents;
-        OutputFile likelihoods;
-        parents.create(in_scratch("data.par"));
-        likelihoods.create(in_scratch("data.lik"));
-        morvanti::search_trios(*data, parents, likelihoods);
-    });
+    // A search into the parents and likelihood files named by `prefix`.
+    using Search = void (*)(const morvanti::GenotypeData&, OutputFile&, OutputFile&);
+    const auto search_into = [&](const std::string& prefix, Search search) {
+        return timed([&] {
+            OutputFile parents;
+            OutputFile likelihoods;
+            parents.create(in_scratch((prefix + ".par").c_str()));
+            likelihoods.create(in_scratch((prefix + ".lik").c_str()));
+            search(*data, parents, likelihoods);
+        });
+    };
+    const double with_files = search_into("data", morvanti::search_trios);
     report("trio_search_and_formatting", searching);
     report("likelihood_writing", with_files - searching);
     report("trio_search_total", with_files);
     std::fprintf(stderr, "likelihood_bytes %llu\n",
                  static_cast<unsigned long long>(std::filesystem::file_size(scratch / "data.lik")));
     if (with_reference) {
-        report("reference_search", timed([&] {
-                   OutputFile parents;
-                   OutputFile likelihoods;
-                   parents.create(in_scratch("reference.par"));
-                   likelihoods.create(in_scratch("reference.lik"));
-                   morvanti::reference::search_trios(*data, parents, likelihoods);
-               }));
-        report("printf_reference_search", timed([&] {
-                   OutputFile parents;
-                   OutputFile likelihoods;
-                   parents.create(in_scratch("printf.par"));
-                   likelihoods.create(in_scratch("printf.lik"));
-                   morvanti::bench::printf_search_trios(*data, parents, likelihoods);
-               }));
-        const bool same =
-            std::filesystem::file_size(scratch / "reference.lik") == std::filesystem::file_size(scratch / "data.lik") &&
-            std::system(("cmp -s " + in_scratch("reference.lik") + " " + in_scratch("data.lik") + " && cmp -s " +
-                         in_scratch("reference.par") + " " + in_scratch("data.par"))
-                            .c_str()) == 0;
+        report("reference_search", search_into("reference", morvanti::reference::search_trios));
+        report("printf_reference_search", search_into("printf", morvanti::bench::printf_search_trios));
+        const bool same = std::system(("cmp -s " + in_scratch("reference.lik") + " " + in_scratch("data.lik") +
+                                       " && cmp -s " + in_scratch("reference.par") + " " + in_scratch("data.par"))
+                                          .c_str()) == 0;
         std::fprintf(stderr, "identical_to_reference %s\n", same ? "yes" : "NO");
     }
     std::filesystem::remove_all(scratch);

@@ -12,6 +12,14 @@ constexpr std::string_view RULE = "=============================================
 constexpr std::string_view COLUMN_HEADS = "    XxY   (1)xX   rel(2)x(1) (2)xX  rel(1)x(2)\n";
 constexpr std::string_view VALUE_INDENT = "                                         ";
 
+// Five ratios of 1: the empty product, and the ratios of a locus without
+// frequencies.
+RelationshipRatios ones() {
+    RelationshipRatios ratios;
+    ratios.values.fill(1.0);
+    return ratios;
+}
+
 bool is_allele_index(const LocusTable& locus, std::int32_t allele) {
     return allele >= 0 && allele < locus.allele_count;
 }
@@ -58,8 +66,8 @@ bool write_locus_lines(const GenotypeData& data, int k, const CloneRecord& paren
     const AllelePair& x = parent1.alleles[static_cast<std::size_t>(k)];
     const AllelePair& y = parent2.alleles[static_cast<std::size_t>(k)];
 
-    observed.values.fill(1.0);
-    upper.values.fill(1.0);
+    observed = ones();
+    upper = ones();
     bool coded = true;
     for (const std::int32_t allele : {o.first, o.second, x.first, x.second, y.first, y.second})
         if (!is_allele_index(locus, allele)) coded = false;
@@ -122,10 +130,8 @@ void write_trio_likelihoods(const GenotypeData& data, const CloneRecord& parent1
     put_block_head(file, parent1, parent2, offspring);
 
     // Products start as the empty product, so a block without loci shows 1s.
-    RelationshipRatios observed_products;
-    RelationshipRatios upper_products;
-    observed_products.values.fill(1.0);
-    upper_products.values.fill(1.0);
+    RelationshipRatios observed_products = ones();
+    RelationshipRatios upper_products = ones();
 
     for (int k = 0; k < data.locus_count; ++k) {
         RelationshipRatios observed;
@@ -154,11 +160,9 @@ LikelihoodBlockWriter::LikelihoodBlockWriter(const GenotypeData& data)
                                                             static_cast<double>(locus.gene_count));
         }
     }
-    RelationshipRatios ones;
-    ones.values.fill(1.0);
     scratch_.clear();
-    put_ratio_line(scratch_, ones);
-    put_ratio_line(scratch_, ones);
+    put_ratio_line(scratch_, ones());
+    put_ratio_line(scratch_, ones());
     ones_lines_.assign(scratch_.text());
 }
 
@@ -209,10 +213,8 @@ const LikelihoodBlockWriter::RatioLines& LikelihoodBlockWriter::ratio_lines(int 
 void LikelihoodBlockWriter::write(const CloneRecord& parent1, const CloneRecord& parent2, const CloneRecord& offspring,
                                   TextBuffer& file) {
     put_block_head(file, parent1, parent2, offspring);
-    RelationshipRatios observed_products;
-    RelationshipRatios upper_products;
-    observed_products.values.fill(1.0);
-    upper_products.values.fill(1.0);
+    RelationshipRatios observed_products = ones();
+    RelationshipRatios upper_products = ones();
     for (int k = 0; k < data_.locus_count; ++k) {
         const LocusTable& table = data_.loci[static_cast<std::size_t>(k)];
         const LocusTexts& texts = loci_[static_cast<std::size_t>(k)];

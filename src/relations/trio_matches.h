@@ -1,0 +1,29 @@
+#pragma once
+
+#include <vector>
+
+#include "data/genotype_data.h"
+#include "data/locus_mask.h"
+#include "relations/relation_options.h"
+
+namespace morvanti {
+
+// A trio of distinct clones (positions in the file, parents unordered with
+// parent1 < parent2) and how its exclusion test went. A locus is compared when
+// none of the six alleles is MISSING_ALLELE; it fails when the offspring does
+// not have one allele of each parent there (other negative values are
+// compared like alleles).
+struct TrioMatch {
+    int parent1 = 0;
+    int parent2 = 0;
+    int offspring = 0;
+    LocusMask compared = 0;
+    LocusMask failing = 0;  // a subset of compared
+};
+
+// Every trio that fails at no more than options.mismatches compared loci and
+// passes at least options.min_loci, ordered by parent1, then parent2, then
+// offspring.
+std::vector<TrioMatch> find_trio_matches(const GenotypeData& data, const RelationOptions& options);
+
+}  // namespace morvanti

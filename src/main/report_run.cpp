@@ -170,7 +170,7 @@ void find_relations(ReportContents& contents, bool shown) {
     {
         StepProgress progress(shown, "chances");
         contents.chances = locus_chances(data);
-        contents.expected = chance_expectations(data, contents.chances);
+        contents.expected = chance_expectations(data, contents.chances, contents.options.mismatches);
     }
     {
         StepProgress progress(shown, "near-identical pairs");

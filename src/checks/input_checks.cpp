@@ -82,7 +82,8 @@ void check_cut_short(const GenotypeData& data, const std::string& data_path, std
     check.line = end_line;
     check.detail = "the data end at line " + std::to_string(end_line) + ", which has no clone name; " +
                    std::to_string(clone_like) + " later line" + (clone_like == 1 ? "" : "s") +
-                   " look like clone lines, the first at line " + std::to_string(first_clone_like);
+                   (clone_like == 1 ? " looks like a clone line" : " look like clone lines") + ", the first at line " +
+                   std::to_string(first_clone_like);
     check.advice = "remove the empty row (or give the line its clone name) so that the clones after it are read";
     checks.push_back(std::move(check));
 }

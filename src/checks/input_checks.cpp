@@ -99,7 +99,8 @@ void check_duplicate_numbers(const GenotypeData& data, std::vector<InputCheck>& 
         check.line = line_of(i);
         check.clone = i;
         check.detail = "clone number " + std::to_string(number) + " is also that of " + clone_text(data, found->second);
-        check.advice = "give every clone its own number: microsat.dat and the synonym and parents files name clones by it";
+        check.advice =
+            "give every clone its own number: microsat.dat and the synonym and parents files name clones by it";
         checks.push_back(std::move(check));
     }
 }
@@ -124,8 +125,9 @@ void check_allele_order(const GenotypeData& data, std::vector<InputCheck>& check
             check.clone = i;
             check.locus = k;
             check.detail = "sizes written " + std::to_string(a) + "," + std::to_string(b) + " (descending)";
-            check.advice = "write the two sizes of a locus in ascending order: the synonym test of morvanti compares "
-                           "them in the order written";
+            check.advice =
+                "write the two sizes of a locus in ascending order: the synonym test of morvanti compares "
+                "them in the order written";
             checks.push_back(std::move(check));
         }
         for (const auto& [sizes, clone] : first_written) {
@@ -211,8 +213,9 @@ void check_ladder(const GenotypeData& data, std::vector<InputCheck>& checks) {
             check.detail = "size " + std::to_string(size) + " (" + std::to_string(copies) +
                            (copies == 1 ? " copy" : " copies") + ") is off the ladder of repeat step " +
                            std::to_string(step) + (first >= 0 ? ", first written by " + clone_text(data, first) : "");
-            check.advice = "check the binning of this size: a size between two ladder steps is often a mis-called or "
-                           "unbinned fragment";
+            check.advice =
+                "check the binning of this size: a size between two ladder steps is often a mis-called or "
+                "unbinned fragment";
             checks.push_back(std::move(check));
         }
     }

@@ -59,9 +59,10 @@ void say_error(const std::string& message) {
 // Parses the command line; a status when the run ends here (help, version,
 // usage error).
 std::optional<int> parse_options(int argc, char** argv, ReportOptions& options) {
-    CLI::App app{"Near-identity, single parents, near-miss trios, chance expectations and input checks of a "
-                 "morvanti data file, as tab-separated tables.",
-                 PROGRAM};
+    CLI::App app{
+        "Near-identity, single parents, near-miss trios, chance expectations and input checks of a "
+        "morvanti data file, as tab-separated tables.",
+        PROGRAM};
     app.set_version_flag("--version", VERSION);
     app.add_option("DATAFILE", options.data_path, "the comma-separated data file")->required();
     app.add_option("-o,--output", options.output,

@@ -115,8 +115,8 @@ const char* cause_text(FailureCause cause) {
 }
 
 void write_loci_table(const ReportContents& contents, TextBuffer& out) {
-    header(out, {"locus", "name", "alleles", "allele_copies", "missing_share", "repeat_step", "pi_unrelated",
-                 "pi_sibs", "non_exclusion_pair", "non_exclusion_single"});
+    header(out, {"locus", "name", "alleles", "allele_copies", "missing_share", "repeat_step", "pi_unrelated", "pi_sibs",
+                 "non_exclusion_pair", "non_exclusion_single"});
     const GenotypeData& data = data_of(contents);
     for (int k = 0; k < data.locus_count; ++k) {
         const LocusTable& locus = data.loci[static_cast<std::size_t>(k)];
@@ -190,11 +190,12 @@ void write_duos_table(const ReportContents& contents, TextBuffer& out) {
 }
 
 void write_trios_table(const ReportContents& contents, TextBuffer& out) {
-    header(out, {"offspring_position", "offspring_number", "offspring_name", "parent1_position", "parent1_number",
-                 "parent1_name", "parent2_position", "parent2_number", "parent2_name", "compared_loci",
-                 "failing_loci", "failing_names", "failing_causes", "in_parents_file", "ratio_xxy_observed",
-                 "ratio_1xx_observed", "ratio_rel2x1_observed", "ratio_2xx_observed", "ratio_rel1x2_observed",
-                 "ratio_xxy_upper", "ratio_1xx_upper", "ratio_rel2x1_upper", "ratio_2xx_upper", "ratio_rel1x2_upper",
+    header(out, {"offspring_position",    "offspring_number",   "offspring_name",        "parent1_position",
+                 "parent1_number",        "parent1_name",       "parent2_position",      "parent2_number",
+                 "parent2_name",          "compared_loci",      "failing_loci",          "failing_names",
+                 "failing_causes",        "in_parents_file",    "ratio_xxy_observed",    "ratio_1xx_observed",
+                 "ratio_rel2x1_observed", "ratio_2xx_observed", "ratio_rel1x2_observed", "ratio_xxy_upper",
+                 "ratio_1xx_upper",       "ratio_rel2x1_upper", "ratio_2xx_upper",       "ratio_rel1x2_upper",
                  "expected_parent_pairs"});
     // By offspring, then by the parents, so that the candidates of one
     // offspring stand together.

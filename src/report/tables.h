@@ -26,8 +26,8 @@ struct TableFile {
     void (*write)(const ReportContents&, TextBuffer&);
 };
 inline constexpr TableFile TABLE_FILES[] = {
-    {"loci.tsv", write_loci_table},   {"alleles.tsv", write_alleles_table}, {"pairs.tsv", write_pairs_table},
-    {"groups.tsv", write_groups_table}, {"duos.tsv", write_duos_table},     {"trios.tsv", write_trios_table},
+    {"loci.tsv", write_loci_table},     {"alleles.tsv", write_alleles_table}, {"pairs.tsv", write_pairs_table},
+    {"groups.tsv", write_groups_table}, {"duos.tsv", write_duos_table},       {"trios.tsv", write_trios_table},
     {"checks.tsv", write_checks_table},
 };
 

@@ -17,8 +17,8 @@ namespace {
 
 const std::filesystem::path cases_dir = MORVANTI_TEST_DIR;
 
-const std::set<std::string> table_names = {"loci.tsv",  "alleles.tsv", "pairs.tsv", "groups.tsv",
-                                           "duos.tsv",  "trios.tsv",   "checks.tsv"};
+const std::set<std::string> table_names = {"loci.tsv", "alleles.tsv", "pairs.tsv", "groups.tsv",
+                                           "duos.tsv", "trios.tsv",   "checks.tsv"};
 
 std::vector<std::string> case_names() {
     std::vector<std::string> names;

@@ -1,9 +1,8 @@
 // The report program's command line and its failures: each with its message
 // and exit status, and nothing written over the data file.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
@@ -70,8 +69,8 @@ TEST(ReportRun, WritesTheTablesIntoTheDefaultFolderAndASummary) {
     EXPECT_TRUE(contains(run.out, "Tables written to data.report\n")) << run.out;
     EXPECT_FALSE(contains(run.out, "Reading clone")) << run.out;
     EXPECT_FALSE(contains(run.out, "Locus 1 :")) << run.out;
-    for (const char* table : {"loci.tsv", "alleles.tsv", "pairs.tsv", "groups.tsv", "duos.tsv", "trios.tsv",
-                              "checks.tsv"})
+    for (const char* table :
+         {"loci.tsv", "alleles.tsv", "pairs.tsv", "groups.tsv", "duos.tsv", "trios.tsv", "checks.tsv"})
         EXPECT_TRUE(std::filesystem::exists(scratch.path() / "data.report" / table)) << table;
 }
 
@@ -157,7 +156,8 @@ TEST(ReportRun, NothingIsWrittenOverTheDataFile) {
     };
     const Case cases[] = {
         // The default folder of run.report is the data file itself.
-        {"run.report", "run.report", "morvanti-report: output folder run.report is the data file; name another with -o\n"},
+        {"run.report", "run.report",
+         "morvanti-report: output folder run.report is the data file; name another with -o\n"},
         {"data.csv", "-o ./data.csv data.csv",
          "morvanti-report: output folder ./data.csv is the data file; name another with -o\n"},
         {"loci.tsv", "-o . loci.tsv", "morvanti-report: output file ./loci.tsv would replace the data file\n"},

@@ -227,7 +227,10 @@ int run_report(int argc, char** argv) {
     OutputFile out;
     out.attach(stdout);
     write_summary(contents, folder, out);
-    if (!out.flush()) return FAILED;
+    if (!out.flush()) {
+        say_error("could not write the summary to standard output");
+        return FAILED;
+    }
     return DONE;
 }
 

@@ -90,7 +90,10 @@ FailureCause failure_cause(const LocusTable& locus, int step, const AllelePair& 
 }
 
 std::vector<NearTrio> find_near_trios(const GenotypeData& data, const RelationOptions& options) {
-    const std::vector<TrioMatch> matches = find_trio_matches(data, options);
+    // A trio passes at one locus at least, whatever M asks.
+    RelationOptions search = options;
+    search.min_loci = std::max(options.min_loci, 1);
+    const std::vector<TrioMatch> matches = find_trio_matches(data, search);
     const auto loci = static_cast<std::size_t>(std::max(data.locus_count, 0));
     std::vector<int> steps(loci);
     for (std::size_t k = 0; k < loci; ++k) steps[k] = repeat_step(data.loci[k]);

@@ -60,4 +60,8 @@ double parent_pair_fit(const LocusTable& locus, std::int32_t c, std::int32_t d);
 // frequency: MISSING_ALLELE, another negative value, or no allele index.
 bool allele_has_frequency(const LocusTable& locus, std::int32_t allele);
 
+// The number of allele indices of the locus: its allele_count, never more
+// than its tables hold.
+int coded_alleles(const LocusTable& locus);
+
 }  // namespace morvanti

@@ -36,7 +36,7 @@ std::vector<std::vector<double>> upper_limits(const GenotypeData& data) {
     std::vector<std::vector<double>> limits(static_cast<std::size_t>(std::max(data.locus_count, 0)));
     for (std::size_t k = 0; k < limits.size(); ++k) {
         const LocusTable& locus = data.loci[k];
-        for (int a = 0; a < std::min(locus.allele_count, MAX_ALLELES); ++a)
+        for (int a = 0; a < coded_alleles(locus); ++a)
             limits[k].push_back(
                 upper_confidence_limit(static_cast<double>(locus.copy_counts[static_cast<std::size_t>(a)]),
                                        static_cast<double>(locus.gene_count)));
@@ -53,7 +53,7 @@ RelationshipRatios ones() {
 }  // namespace
 
 int repeat_step(const LocusTable& locus) {
-    const int sizes = std::min(locus.allele_count, MAX_ALLELES);
+    const int sizes = coded_alleles(locus);
     std::map<std::int64_t, int> counts;
     for (int a = 1; a < sizes; ++a)
         ++counts[static_cast<std::int64_t>(locus.allele_sizes[static_cast<std::size_t>(a)]) -
@@ -90,7 +90,10 @@ FailureCause failure_cause(const LocusTable& locus, int step, const AllelePair& 
 }
 
 std::vector<NearTrio> find_near_trios(const GenotypeData& data, const RelationOptions& options) {
-    const std::vector<TrioMatch> matches = find_trio_matches(data, options);
+    // A trio passes at one locus at least, whatever M asks.
+    RelationOptions search = options;
+    search.min_loci = std::max(options.min_loci, 1);
+    const std::vector<TrioMatch> matches = find_trio_matches(data, search);
     const auto loci = static_cast<std::size_t>(std::max(data.locus_count, 0));
     std::vector<int> steps(loci);
     for (std::size_t k = 0; k < loci; ++k) steps[k] = repeat_step(data.loci[k]);

@@ -47,7 +47,9 @@ struct NearTrio {
     double expected_pairs = 0;
 };
 
-// Frequencies must be stored. Trios ordered by parent1, parent2, offspring.
+// Frequencies must be stored. A trio needs one passing locus at least, also
+// when M is 0 (so morvanti's trios without any compared locus are not listed).
+// Trios ordered by parent1, parent2, offspring.
 std::vector<NearTrio> find_near_trios(const GenotypeData& data, const RelationOptions& options);
 
 // The repeat step of a locus: the most common difference between neighbouring

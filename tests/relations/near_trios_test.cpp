@@ -119,6 +119,15 @@ TEST(NearTrios, ATrioFailingByANullAlleleWithTheRatiosOfItsPassingLocus) {
     EXPECT_NEAR(trio->expected_pairs, 36 * 0.3408 * 0.5625, 1e-12);
 }
 
+TEST(NearTrios, ATrioNeedsOnePassingLocusEvenWithoutMinimum) {
+    // The third clone lacks an allele at L1; at L2 every trio fails.
+    const auto failing = coded_data(2, {{{100, 102}, {200, 200}}, {{104, 106}, {200, 200}}, {{M, 104}, {202, 202}}});
+    for (const int k : {0, 1, 2}) EXPECT_TRUE(find_near_trios(*failing, {k, 0, 1}).empty()) << k;
+    // No locus compared at all: morvanti's parents file lists such trios.
+    const auto blind = coded_data(2, {{{100, 102}, {200, 200}}, {{104, 106}, {200, 200}}, {{M, 104}, {M, 202}}});
+    EXPECT_TRUE(find_near_trios(*blind, {0, 0, 1}).empty());
+}
+
 // L1 sizes 100, 102, 104, 106 (step 2); L2 200, 202, 204.
 std::unique_ptr<GenotypeData> family_data() {
     return coded_data(2, {
@@ -219,7 +228,9 @@ std::vector<NearTrio> reference_trios(const GenotypeData& data, const RelationOp
                         trio.upper.values[v] *= u.values[v];
                     }
                 }
-                if (static_cast<int>(trio.failing.size()) > options.mismatches || passing < options.min_loci) continue;
+                if (static_cast<int>(trio.failing.size()) > options.mismatches || passing < options.min_loci ||
+                    passing == 0)
+                    continue;
                 const double others = data.clone_count - 1;
                 trio.expected_pairs = others * (others - 1) / 2 * fit;
                 trio.in_parents_file = trio.failing.empty() && x.typed_loci > 0 && y.typed_loci > 0 &&

@@ -50,7 +50,9 @@ TEST_P(GoldenReport, WritesExactlyTheExpectedTables) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out.find("Reading clone"), std::string::npos) << "the reader's listing reached standard output";
-    if (std::filesystem::exists(expected_dir / "stdout")) EXPECT_EQ(run.out, read_file(expected_dir / "stdout"));
+    if (std::filesystem::exists(expected_dir / "stdout")) {
+        EXPECT_EQ(run.out, read_file(expected_dir / "stdout"));
+    }
     EXPECT_EQ(read_file(scratch.path() / "data.csv"), data_before);
 
     const auto written = files_in(scratch.path() / "data.report");

@@ -52,6 +52,18 @@ RelationshipRatios ones() {
 
 }  // namespace
 
+const char* failure_cause_text(FailureCause cause) {
+    switch (cause) {
+        case FailureCause::null_allele:
+            return "null allele";
+        case FailureCause::repeat_step:
+            return "one repeat step";
+        case FailureCause::mismatch:
+            break;
+    }
+    return "mismatch";
+}
+
 int repeat_step(const LocusTable& locus) {
     const int sizes = coded_alleles(locus);
     std::map<std::int64_t, int> counts;

@@ -16,6 +16,10 @@ enum class FailureCause {
     mismatch,     // anything else
 };
 
+// The cause as the tables write it: "null allele", "one repeat step" or
+// "mismatch".
+const char* failure_cause_text(FailureCause cause);
+
 struct FailingLocus {
     int locus = 0;
     FailureCause cause = FailureCause::mismatch;

@@ -74,6 +74,12 @@ TEST(FailureCause, NullAlleleThenRepeatStepThenMismatch) {
         EXPECT_EQ(failure_cause(locus, c.step, c.parent1, c.parent2, c.offspring), c.cause) << c.what;
 }
 
+TEST(FailureCause, WrittenAsTheTablesShowIt) {
+    EXPECT_STREQ(failure_cause_text(FailureCause::null_allele), "null allele");
+    EXPECT_STREQ(failure_cause_text(FailureCause::repeat_step), "one repeat step");
+    EXPECT_STREQ(failure_cause_text(FailureCause::mismatch), "mismatch");
+}
+
 const NearTrio* find(const std::vector<NearTrio>& trios, int parent1, int parent2, int offspring) {
     for (const NearTrio& trio : trios)
         if (trio.parent1 == parent1 && trio.parent2 == parent2 && trio.offspring == offspring) return &trio;

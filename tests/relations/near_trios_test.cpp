@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <random>
 #include <set>
@@ -276,6 +277,19 @@ TEST(NearTrios, AgreeWithStraightforwardLoopsOnRandomData) {
             EXPECT_NEAR(fast[t].expected_pairs, slow[t].expected_pairs, 1e-9 * (1 + slow[t].expected_pairs));
         }
     }
+}
+
+TEST(NearTrios, ManyTriosComeInTheirOrderAcrossBlocks) {
+    // Sixty clones of one genotype: every one of the 60 x 59 x 58 / 2 trios fits.
+    const auto data = coded_data(1, std::vector<std::vector<AllelePair>>(60, {{100, 102}}));
+    std::vector<std::tuple<int, int, int>> seen;
+    visit_near_trios(*data, {0, 1, 3}, [&](const NearTrio& trio) {
+        seen.emplace_back(trio.parent1, trio.parent2, trio.offspring);
+        EXPECT_FALSE(trio.in_parents_file);
+    });
+    ASSERT_EQ(seen.size(), 60u * 59u * 58u / 2u);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end());
 }
 
 // The trios of morvanti's parents file, by clone number (here position + 1):

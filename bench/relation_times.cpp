@@ -63,6 +63,12 @@ int main(int argc, char** argv) {
     timed("near_identical_pairs", [&] { return morvanti::find_near_identical_pairs(*data, options).size(); });
     timed("duos", [&] { return morvanti::find_duos(*data, options).size(); });
     timed("chances", [&] { return morvanti::locus_chances(*data).size(); });
-    if (trios) timed("near_trios", [&] { return morvanti::find_near_trios(*data, options).size(); });
+    if (trios) {
+        timed("near_trios", [&] {
+            std::size_t count = 0;
+            morvanti::visit_near_trios(*data, options, [&](const morvanti::NearTrio&) { ++count; });
+            return count;
+        });
+    }
     return 0;
 }

@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <random>
+#include <set>
+#include <sstream>
 #include <tuple>
 
 #include "compare/genotype_mismatch.h"
+#include "parentage/trio_search.h"
 #include "relation_fixture.h"
 #include "relations/chance.h"
 #include "stats/allele_frequencies.h"
+#include "support/run_program.h"
 
 namespace morvanti {
 namespace {
@@ -68,6 +73,12 @@ TEST(FailureCause, NullAlleleThenRepeatStepThenMismatch) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(failure_cause(locus, c.step, c.parent1, c.parent2, c.offspring), c.cause) << c.what;
+}
+
+TEST(FailureCause, WrittenAsTheTablesShowIt) {
+    EXPECT_STREQ(failure_cause_text(FailureCause::null_allele), "null allele");
+    EXPECT_STREQ(failure_cause_text(FailureCause::repeat_step), "one repeat step");
+    EXPECT_STREQ(failure_cause_text(FailureCause::mismatch), "mismatch");
 }
 
 const NearTrio* find(const std::vector<NearTrio>& trios, int parent1, int parent2, int offspring) {
@@ -265,6 +276,70 @@ TEST(NearTrios, AgreeWithStraightforwardLoopsOnRandomData) {
             }
             EXPECT_NEAR(fast[t].expected_pairs, slow[t].expected_pairs, 1e-9 * (1 + slow[t].expected_pairs));
         }
+    }
+}
+
+TEST(NearTrios, ManyTriosComeInTheirOrderAcrossBlocks) {
+    // Sixty clones of one genotype: every one of the 60 x 59 x 58 / 2 trios fits.
+    const auto data = coded_data(1, std::vector<std::vector<AllelePair>>(60, {{100, 102}}));
+    std::vector<std::tuple<int, int, int>> seen;
+    visit_near_trios(*data, {0, 1, 3}, [&](const NearTrio& trio) {
+        seen.emplace_back(trio.parent1, trio.parent2, trio.offspring);
+        EXPECT_FALSE(trio.in_parents_file);
+    });
+    ASSERT_EQ(seen.size(), 60u * 59u * 58u / 2u);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end());
+}
+
+// The trios of morvanti's parents file, by clone number (here position + 1):
+// (offspring, parent (1), parent (2)).
+std::set<std::tuple<int, int, int>> parents_file_trios(const GenotypeData& data) {
+    testing::ScratchDir dir;
+    OutputFile parents;
+    OutputFile likelihoods;
+    EXPECT_TRUE(parents.create((dir.path() / "x.par").string()));
+    EXPECT_TRUE(likelihoods.create((dir.path() / "x.lik").string()));
+    search_trios(data, parents, likelihoods);
+    EXPECT_TRUE(parents.close());
+    EXPECT_TRUE(likelihoods.close());
+    std::istringstream lines(testing::read_file(dir.path() / "x.par"));
+    std::set<std::tuple<int, int, int>> trios;
+    for (std::string line; std::getline(lines, line);) {
+        int o = 0, x = 0, y = 0;
+        const std::size_t open = line.rfind('(');
+        EXPECT_EQ(std::sscanf(line.c_str() + open, "(%d = %d x %d)", &o, &x, &y), 3) << line;
+        trios.emplace(o, x, y);
+    }
+    return trios;
+}
+
+TEST(NearTrios, InParentsFileMatchesWhatMorvantiWrites) {
+    std::mt19937 random(99);
+    for (int round = 0; round < 80; ++round) {
+        const auto data = testing::random_data(random);
+        std::set<std::tuple<int, int, int>> expected;
+        for (const auto& [o, x, y] : parents_file_trios(*data)) {
+            // The list leaves out the trios without any compared locus.
+            const LocusMask present = [&] {
+                LocusMask mask = 0;
+                for (int k = 0; k < data->locus_count; ++k) {
+                    bool complete = true;
+                    for (const int c : {o, x, y}) {
+                        const AllelePair& pair =
+                            data->clones[static_cast<std::size_t>(c - 1)].alleles[static_cast<std::size_t>(k)];
+                        complete = complete && pair.first != M && pair.second != M;
+                    }
+                    if (complete) mask |= LocusMask{1} << k;
+                }
+                return mask;
+            }();
+            if (present != 0) expected.emplace(o, x, y);
+        }
+        std::set<std::tuple<int, int, int>> listed;
+        for (const NearTrio& trio : find_near_trios(*data, {round % 3, 0, 2}))
+            if (trio.in_parents_file) listed.emplace(trio.offspring + 1, trio.parent1 + 1, trio.parent2 + 1);
+        EXPECT_EQ(listed, expected) << "round " << round;
     }
 }
 

@@ -32,7 +32,7 @@ void TextBuffer::put_int(long long value, int width) {
         for (int i = 0; i < pad; ++i) put(' ');
         char text[sizeof digits];
         for (int i = 0; i < n; ++i) text[i] = digits[n - 1 - i];
-        put(std::string_view(text, static_cast<std::size_t>(n)));
+        put(std::string_view(text, text + n));
         return;
     }
     for (int i = 0; i < pad; ++i) buffer_[used_++] = ' ';
@@ -44,24 +44,21 @@ void TextBuffer::put_text(std::string_view text, int width) {
     put(text);
 }
 
-void TextBuffer::put_fixed(double value, int decimals, int width) {
+void TextBuffer::put_number(NumberWriter write, double value, int decimals, int width) {
     if (room() >= MAX_NUMBER_TEXT) {
-        char* start = buffer_.data() + used_;
-        used_ += static_cast<std::size_t>(write_fixed(start, value, decimals, width) - start);
+        const char* end = write(buffer_.data() + used_, value, decimals, width);
+        used_ = static_cast<std::size_t>(end - buffer_.data());
         return;
     }
     char aside[MAX_NUMBER_TEXT];
-    put(std::string_view(aside, static_cast<std::size_t>(write_fixed(aside, value, decimals, width) - aside)));
+    const char* end = write(aside, value, decimals, width);
+    put(std::string_view(aside, end));
 }
 
+void TextBuffer::put_fixed(double value, int decimals, int width) { put_number(write_fixed, value, decimals, width); }
+
 void TextBuffer::put_exponent(double value, int decimals, int width) {
-    if (room() >= MAX_NUMBER_TEXT) {
-        char* start = buffer_.data() + used_;
-        used_ += static_cast<std::size_t>(write_exponent(start, value, decimals, width) - start);
-        return;
-    }
-    char aside[MAX_NUMBER_TEXT];
-    put(std::string_view(aside, static_cast<std::size_t>(write_exponent(aside, value, decimals, width) - aside)));
+    put_number(write_exponent, value, decimals, width);
 }
 
 }  // namespace morvanti

@@ -48,6 +48,10 @@ class TextBuffer {
 
     std::vector<char> buffer_;
     std::size_t used_ = 0;
+
+   private:
+    using NumberWriter = char* (*)(char*, double, int, int);
+    void put_number(NumberWriter write, double value, int decimals, int width);
 };
 
 }  // namespace morvanti

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -167,7 +168,7 @@ TEST(RunDriver, ProgressLinesArriveWhileTheDataAreRead) {
         std::string line = std::to_string(fed + 1) + ",C" + std::to_string(fed + 1);
         // Clone i is homozygous for the bits of i, so no trio passes and the
         // output files stay small.
-        for (int k = 0; k < LOCI; ++k) line += ((fed + 1) >> k) & 1 ? ",102,102" : ",100,100";
+        for (int k = 0; k < LOCI; ++k) line += (std::uint64_t(fed + 1) >> k) & 1 ? ",102,102" : ",100,100";
         ASSERT_TRUE(feed(line + "\n"));
         ++fed;
         read_available(out_fd, out, 5);

@@ -100,7 +100,7 @@ class ConsoleCapture {
     ConsoleCapture() {
         console().flush();
         stream_ = ::open_memstream(&text_, &size_);
-        if (stream_ != nullptr) console().attach(stream_);
+        if (stream_ != nullptr) redirect_console(stream_);
         set_reading_listed(false);
     }
     ~ConsoleCapture() { release(); }
@@ -112,12 +112,12 @@ class ConsoleCapture {
         std::string printed;
         if (stream_ != nullptr) {
             console().flush();
+            redirect_console(stdout);
             std::fclose(stream_);
             stream_ = nullptr;
             if (text_ != nullptr) printed.assign(text_, size_);
             std::free(text_);
             text_ = nullptr;
-            console().attach(stdout);
         }
         set_reading_listed(true);
         return printed;

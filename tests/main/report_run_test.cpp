@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "format/console.h"
 #include "support/run_program.h"
 
 namespace morvanti::testing {
@@ -206,6 +207,12 @@ TEST(ReportRun, RunsInProcessAgainAndAgain) {
         EXPECT_EQ(out.find("Reading clone"), std::string::npos) << out;
         EXPECT_TRUE(std::filesystem::exists(scratch.path() / "tables" / "trios.tsv"));
     }
+    // The console of the shared code is back on standard output, line by line.
+    ::testing::internal::CaptureStdout();
+    console().put("after the run\n");
+    EXPECT_EQ(console().size(), 0U);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "after the run\n");
+
     std::string bad[] = {"morvanti-report", "-k", "9", data};
     char* bad_argv[] = {bad[0].data(), bad[1].data(), bad[2].data(), bad[3].data()};
     ::testing::internal::CaptureStderr();

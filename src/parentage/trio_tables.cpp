@@ -110,7 +110,8 @@ void build_masks(const GenotypeData& data, const OrderedRunSettings& run, TrioTa
     });
 }
 
-void build_candidates(const GenotypeData& data, const OrderedRunSettings& run, TrioTables& tables) {
+void build_candidates(const GenotypeData& data, std::optional<int> sparse_limit, const OrderedRunSettings& run,
+                      TrioTables& tables) {
     const std::size_t n = tables.clone_count;
     const LocusMask all_loci = data.locus_count == 64 ? ~LocusMask{0} : (LocusMask{1} << data.locus_count) - 1;
     const auto lacking = [&](std::size_t c) { return std::popcount(all_loci & ~tables.clones[c].present); };
@@ -130,6 +131,7 @@ void build_candidates(const GenotypeData& data, const OrderedRunSettings& run, T
         tables.sparse_limit = static_cast<int>(limit);
         if (beyond <= n / 64) break;
     }
+    if (sparse_limit) tables.sparse_limit = *sparse_limit;
     for (std::size_t c = 0; c < n; ++c) tables.clones[c].sparse = lacking(c) <= tables.sparse_limit;
     const int slack = tables.sparse_limit + tables.tolerance;
     tables.candidates.assign(n, {});
@@ -154,7 +156,7 @@ TrioTables build_trio_tables(const GenotypeData& data, const TrioTableOptions& o
     OrderedRunSettings loops = run;
     loops.failure = InjectedFailure::none;
     build_masks(data, loops, tables);
-    build_candidates(data, loops, tables);
+    build_candidates(data, options.sparse_limit, loops, tables);
     return tables;
 }
 

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "data/genotype_data.h"
@@ -15,6 +16,9 @@ namespace morvanti {
 struct TrioTableOptions {
     int tolerance = 0;       // failing loci a trio may have; 0 is the exclusion test itself
     bool typed_only = true;  // clones without a typed locus take part in no trio
+    // Chosen from the data when not given; the tests give one to reach every
+    // way the offspring of two parents are found.
+    std::optional<int> sparse_limit;
 };
 
 // One clone as the trio tests see it.

@@ -82,7 +82,7 @@ std::vector<TrioMatch> find_trio_matches(const GenotypeData& data, const Relatio
     if (data.clone_count < 3 || options.mismatches < 0) return matches;
     // Every clone takes part, typed or not, as in the plain loops over all
     // trios of distinct clones.
-    const TrioTables tables = build_trio_tables(data, {options.mismatches, false}, settings);
+    const TrioTables tables = build_trio_tables(data, {options.mismatches, false, std::nullopt}, settings);
     TrioMatchSearch search(tables, options, matches);
     OrderedWriter(search, settings).run();
     return matches;

@@ -76,7 +76,7 @@ class ParentSearch final : public OrderedUnits {
 
     void prepare_thread(std::size_t thread) override {
         if (threads_.size() <= thread) threads_.resize(thread + 1);
-        threads_[thread] = std::make_unique<ThreadBuffers>(data_);
+        threads_[thread] = std::make_unique<ThreadBuffers>(data_, tables_.clone_count);
     }
 
     void release_thread(std::size_t thread) override { threads_[thread].reset(); }
@@ -128,7 +128,9 @@ class ParentSearch final : public OrderedUnits {
         TextBuffer likelihoods;
     };
     struct ThreadBuffers {
-        explicit ThreadBuffers(const GenotypeData& data) : blocks(data) {}
+        ThreadBuffers(const GenotypeData& data, std::size_t clone_count) : blocks(data) {
+            gathered.reserve(clone_count);
+        }
         LikelihoodBlockWriter blocks;
         std::vector<CandidateMasks> gathered;
     };

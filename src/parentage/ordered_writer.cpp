@@ -42,6 +42,8 @@ void OrderedWriter::run() {
         // Threads claim the units as they go, so a thread that cannot be
         // started (no memory for its stack) only makes the run take longer.
         try {
+            if (settings_.failure == InjectedFailure::thread_start && started == settings_.failing_unit)
+                throw std::bad_alloc();
             helpers.emplace_back([this, started] { work(started); });
         } catch (const std::system_error&) {
         } catch (const std::bad_alloc&) {
@@ -93,7 +95,9 @@ bool OrderedWriter::attempt(std::size_t unit, std::size_t thread) {
         bool inject = false;
         {
             const std::lock_guard lock(mutex_);
-            inject = settings_.failure != InjectedFailure::none && unit == settings_.failing_unit && !injected_;
+            inject =
+                (settings_.failure == InjectedFailure::out_of_memory || settings_.failure == InjectedFailure::error) &&
+                unit == settings_.failing_unit && !injected_;
             injected_ = injected_ || inject;
         }
         if (inject) {

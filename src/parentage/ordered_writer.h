@@ -16,6 +16,7 @@ enum class InjectedFailure {
     none,
     out_of_memory,  // std::bad_alloc, as a thread that runs out of memory
     error,          // InjectedError, as any other failure of a unit
+    thread_start,   // std::bad_alloc from starting the helper thread numbered failing_unit (1, 2, ...)
 };
 
 struct InjectedError : std::runtime_error {
@@ -34,7 +35,7 @@ struct OrderedRunSettings {
     int threads = 1;
     std::size_t held_limit = DEFAULT_HELD_LIMIT;
     InjectedFailure failure = InjectedFailure::none;
-    std::size_t failing_unit = 0;  // the unit that fails once, when failure is not none
+    std::size_t failing_unit = 0;  // the unit that fails once (the thread, for thread_start)
 };
 
 class OrderedWriter;

@@ -281,12 +281,14 @@ TEST(SearchSettings, EveryThreadCountHeldLimitAndPlantedFailureGivesThePlainFile
         ASSERT_GT(count_of(expected.second, "Combined over all loci\n"), 300);
         for (const int threads : {1, 2, 3, 8}) {
             for (const std::size_t held_limit : {std::size_t{1}, OrderedRunSettings::DEFAULT_HELD_LIMIT}) {
-                for (const InjectedFailure failure :
-                     {InjectedFailure::none, InjectedFailure::out_of_memory, InjectedFailure::error}) {
-                    for (const std::size_t failing_unit : {std::size_t{0}, std::size_t{7}, std::size_t{19}}) {
-                        if (failure == InjectedFailure::none && failing_unit > 0) continue;
+                for (const InjectedFailure failure : {InjectedFailure::none, InjectedFailure::out_of_memory,
+                                                      InjectedFailure::error, InjectedFailure::thread_start}) {
+                    for (const std::size_t failing_unit : {std::size_t{1}, std::size_t{7}, std::size_t{19}}) {
+                        if (failure == InjectedFailure::none && failing_unit > 1) continue;
                         // A thread out of memory leaves its unit to the others;
                         // with none left, as any other failure, it reaches the caller.
+                        // A thread that cannot start (helpers 1 and 7 here) only
+                        // leaves more work to the others.
                         const Outcome wanted = failure == InjectedFailure::error ? Outcome::error
                                                : failure == InjectedFailure::out_of_memory && threads == 1
                                                    ? Outcome::out_of_memory

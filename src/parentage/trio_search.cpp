@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -32,40 +33,14 @@ void write_parents_line(TextBuffer& file, const CloneRecord& parent1, const Clon
     file.put(")\n");
 }
 
-// The pairs of clones whose genotype_mismatch is above 0, one bit a pair,
-// kept for the lower position of the two.
-class DifferingPairs {
-   public:
-    DifferingPairs(const GenotypeData& data, std::size_t n, const OrderedRunSettings& run)
-        : words_((n + 63) / 64), bits_(n * words_, 0) {
-        const auto no_state = [] { return 0; };
-        parallel_for<int>(n, run, no_state, [&](std::size_t a, int) {
-            for (std::size_t b = a + 1; b < n; ++b)
-                if (genotypes_differ(data.clones[a], data.clones[b]))
-                    bits_[a * words_ + b / 64] |= LocusMask{1} << (b % 64);
-        });
-    }
-
-    bool differ(std::size_t a, std::size_t b) const {
-        if (a > b) std::swap(a, b);
-        return ((bits_[a * words_ + b / 64] >> (b % 64)) & 1) != 0;
-    }
-
-   private:
-    std::size_t words_;
-    std::vector<LocusMask> bits_;
-};
-
 // The search loops as stretches of parents run by the ordered writer: each
 // stretch formats its text into a slot, and the slots go to the two files in
 // the order of the loops.
 class ParentSearch final : public OrderedUnits {
    public:
-    ParentSearch(const GenotypeData& data, const TrioTables& tables, const DifferingPairs& differing,
-                 OutputFile& parents, OutputFile& likelihoods)
+    ParentSearch(const GenotypeData& data, const TrioTables& tables, OutputFile& parents, OutputFile& likelihoods)
         : data_(data),
           tables_(tables),
-          differing_(differing),
           parents_(parents),
           likelihoods_(likelihoods),
           stretches_(parent_stretches(tables)) {}
@@ -93,16 +68,19 @@ class ParentSearch final : public OrderedUnits {
             if (!tables_.clones[b].typed) continue;
             const CloneRecord& parent2 = data_.clones[b];
             const LocusMask both_parents = tables_.clones[i].present & tables_.clones[b].present;
-            const bool parents_differ = differing_.differ(i, b);
+            // Whether two clones differ is asked only of the trios that
+            // pass, and of the parents once for all their offspring.
+            std::optional<bool> parents_differ;
             for_each_possible_offspring(
-                tables_, i, b, buffers.gathered, [&](std::size_t j, LocusMask first_of_1, LocusMask second_of_1) {
+                tables_, i, b, buffers.gathered,
+                [&](std::size_t j, const SharedMasks& with1, const SharedMasks& with2) {
                     const LocusMask needed = both_parents & tables_.clones[j].present;
-                    const LocusMask fitting =
-                        (first_of_1 & tables_.second_shared(j, b)) | (tables_.first_shared(j, b) & second_of_1);
+                    const LocusMask fitting = (with1.first & with2.second) | (with2.first & with1.second);
                     if ((needed & ~fitting) != 0) return;
                     const CloneRecord& offspring = data_.clones[j];
                     buffers.blocks.write(parent1, parent2, offspring, out.likelihoods);
-                    if (parents_differ && differing_.differ(i, j) && differing_.differ(b, j))
+                    if (!parents_differ) parents_differ = genotypes_differ(parent1, parent2);
+                    if (*parents_differ && genotypes_differ(parent1, offspring) && genotypes_differ(parent2, offspring))
                         write_parents_line(out.parents, parent1, parent2, offspring);
                     progress.held(out.likelihoods.size() + out.parents.size());
                 });
@@ -137,7 +115,6 @@ class ParentSearch final : public OrderedUnits {
 
     const GenotypeData& data_;
     const TrioTables& tables_;
-    const DifferingPairs& differing_;
     OutputFile& parents_;
     OutputFile& likelihoods_;
     const std::vector<ParentStretch> stretches_;
@@ -180,10 +157,7 @@ void search_trios(const GenotypeData& data, OutputFile& parents, OutputFile& lik
                   const OrderedRunSettings& settings) {
     if (data.clone_count < 3) return;
     const TrioTables tables = build_trio_tables(data, TrioTableOptions{}, settings);
-    OrderedRunSettings loops = settings;
-    loops.failure = InjectedFailure::none;
-    const DifferingPairs differing(data, tables.clone_count, loops);
-    ParentSearch search(data, tables, differing, parents, likelihoods);
+    ParentSearch search(data, tables, parents, likelihoods);
     OrderedWriter(search, settings).run();
 }
 

@@ -1,113 +1,38 @@
 #include "parentage/trio_tables.h"
 
 #include <algorithm>
-#include <array>
+#include <utility>
 
 namespace morvanti {
 namespace {
 
 constexpr std::size_t WORD_BITS = 64;
-using BitMatrix = std::array<LocusMask, WORD_BITS>;
 
-bool carries(const AllelePair& pair, std::int32_t allele) { return pair.first == allele || pair.second == allele; }
-
-// Transposes a 64 x 64 bit matrix in place: bit c of word r becomes bit r of
-// word c.
-void transpose_bits(BitMatrix& m) {
-    LocusMask mask = 0x00000000FFFFFFFFULL;
-    for (std::size_t width = 32; width != 0; width >>= 1, mask ^= mask << width) {
-        for (std::size_t r = 0; r < WORD_BITS; r = (r + width + 1) & ~width) {
-            const LocusMask swap = ((m[r] >> width) ^ m[r + width]) & mask;
-            m[r] ^= swap << width;
-            m[r + width] ^= swap;
-        }
-    }
-}
-
-// For every locus and allele index, the clones that carry it, as a bit set
-// over the clones of `words` words. Sized by the allele count of each locus.
-class AlleleCarriers {
-   public:
-    AlleleCarriers(const GenotypeData& data, std::size_t words) : data_(data), words_(words) {
-        const std::size_t loci = static_cast<std::size_t>(data.locus_count);
-        first_.assign(loci + 1, 0);
-        for (std::size_t k = 0; k < loci; ++k)
-            first_[k + 1] = first_[k] + static_cast<std::size_t>(std::max(data.loci[k].allele_count, 0));
-        sets_.assign(first_[loci] * words, 0);
-        for (std::size_t c = 0; c < static_cast<std::size_t>(data.clone_count); ++c) {
-            for (std::size_t k = 0; k < loci; ++k) {
-                const AllelePair& pair = data.clones[c].alleles[k];
-                for (const std::int32_t allele : {pair.first, pair.second})
-                    if (is_index(k, allele)) set_of(k, allele)[c / WORD_BITS] |= LocusMask{1} << (c % WORD_BITS);
-            }
-        }
-    }
-
-    bool is_index(std::size_t locus, std::int32_t allele) const {
-        return allele >= 0 && allele < data_.loci[locus].allele_count;
-    }
-    const LocusMask* set_of(std::size_t locus, std::int32_t allele) const {
-        return sets_.data() + (first_[locus] + static_cast<std::size_t>(allele)) * words_;
-    }
-
-   private:
-    LocusMask* set_of(std::size_t locus, std::int32_t allele) {
-        return sets_.data() + (first_[locus] + static_cast<std::size_t>(allele)) * words_;
-    }
-
-    const GenotypeData& data_;
-    std::size_t words_;
-    std::vector<std::size_t> first_;  // the first set of each locus
-    std::vector<LocusMask> sets_;
-};
-
-void build_masks(const GenotypeData& data, const OrderedRunSettings& run, TrioTables& tables) {
-    const std::size_t n = tables.clone_count;
-    const std::size_t loci = static_cast<std::size_t>(data.locus_count);
-    const std::size_t words = (n + WORD_BITS - 1) / WORD_BITS;
-    tables.clones.assign(n, {});
-    for (std::size_t c = 0; c < n; ++c) {
+void describe_clones(const GenotypeData& data, TrioTables& tables) {
+    tables.clones.assign(tables.clone_count, {});
+    for (std::size_t c = 0; c < tables.clone_count; ++c) {
         const CloneRecord& clone = data.clones[c];
         tables.clones[c].typed = clone.typed_loci > 0;
-        for (std::size_t k = 0; k < loci; ++k) {
+        for (std::size_t k = 0; k < tables.locus_count; ++k) {
             const AllelePair& pair = clone.alleles[k];
             if (pair.first != MISSING_ALLELE && pair.second != MISSING_ALLELE)
                 tables.clones[c].present |= LocusMask{1} << k;
         }
     }
-    const AlleleCarriers carriers(data, words);
-    tables.first_shared_masks.assign(n * n, 0);
-    tables.second_shared_masks.assign(n * n, 0);
-    // Row k of a thread's buffer: the clones that carry the offspring's first
-    // (second) allele at locus k.
-    const auto make_rows = [&] { return std::vector<LocusMask>(loci * words); };
-    parallel_for<std::vector<LocusMask>>(n, run, make_rows, [&](std::size_t o, std::vector<LocusMask>& rows) {
-        const CloneRecord& offspring = data.clones[o];
-        for (const bool first_allele : {true, false}) {
-            std::fill(rows.begin(), rows.end(), 0);
-            for (std::size_t k = 0; k < loci; ++k) {
-                const AllelePair& pair = offspring.alleles[k];
-                const std::int32_t allele = first_allele ? pair.first : pair.second;
-                LocusMask* row = rows.data() + k * words;
-                if (carriers.is_index(k, allele)) {
-                    std::copy_n(carriers.set_of(k, allele), words, row);
-                } else if (allele != MISSING_ALLELE) {
-                    // An uncoded value is compared as it stands.
-                    for (std::size_t p = 0; p < n; ++p)
-                        if (carries(data.clones[p].alleles[k], allele))
-                            row[p / WORD_BITS] |= LocusMask{1} << (p % WORD_BITS);
-                }
-            }
-            // Turn the rows of loci into one locus mask per parent.
-            LocusMask* masks = (first_allele ? tables.first_shared_masks : tables.second_shared_masks).data() + o * n;
-            for (std::size_t w = 0; w < words; ++w) {
-                BitMatrix block{};
-                for (std::size_t k = 0; k < loci; ++k) block[k] = rows[k * words + w];
-                transpose_bits(block);
-                std::copy_n(block.begin(), std::min(WORD_BITS, n - WORD_BITS * w), masks + WORD_BITS * w);
-            }
-        }
-    });
+}
+
+// The byte codes where every locus can have them, else the values.
+void choose_form(const GenotypeData& data, std::optional<MaskForm> form, TrioTables& tables) {
+    tables.form = form.value_or(MaskForm::vector_bytes);
+    if (tables.form != MaskForm::values) {
+        std::optional<std::vector<AlleleCodes>> codes = code_clone_alleles(data);
+        if (codes)
+            tables.codes = std::move(*codes);
+        else
+            tables.form = MaskForm::values;
+    }
+    const std::size_t loci_per_unit = tables.form == MaskForm::vector_bytes ? 16 : 8;
+    tables.code_units = (tables.locus_count + loci_per_unit - 1) / loci_per_unit;
 }
 
 void build_candidates(const GenotypeData& data, std::optional<int> sparse_limit, const OrderedRunSettings& run,
@@ -149,22 +74,26 @@ void build_candidates(const GenotypeData& data, std::optional<int> sparse_limit,
 
 TrioTables build_trio_tables(const GenotypeData& data, const TrioTableOptions& options, const OrderedRunSettings& run) {
     TrioTables tables;
+    tables.data = &data;
     tables.clone_count = static_cast<std::size_t>(std::max(data.clone_count, 0));
+    tables.locus_count = static_cast<std::size_t>(std::max(data.locus_count, 0));
     tables.tolerance = options.tolerance;
     tables.typed_only = options.typed_only;
     // A planted failure is meant for the search, not for these loops.
     OrderedRunSettings loops = run;
     loops.failure = InjectedFailure::none;
-    build_masks(data, loops, tables);
+    describe_clones(data, tables);
+    choose_form(data, options.form, tables);
     build_candidates(data, options.sparse_limit, loops, tables);
     return tables;
 }
 
 void gather_candidates(const TrioTables& tables, std::size_t parent1, std::vector<CandidateMasks>& gathered) {
     gathered.clear();
-    for (const std::size_t o : tables.candidates[parent1])
-        gathered.push_back(
-            {o, tables.unshared(parent1, o), tables.first_shared(o, parent1), tables.second_shared(o, parent1)});
+    for (const std::size_t o : tables.candidates[parent1]) {
+        const SharedMasks shared = tables.shared(o, parent1);
+        gathered.push_back({o, tables.unshared(parent1, o, shared), shared});
+    }
 }
 
 std::vector<ParentStretch> parent_stretches(const TrioTables& tables) {

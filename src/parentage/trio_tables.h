@@ -9,6 +9,7 @@
 #include "data/genotype_data.h"
 #include "data/locus_mask.h"
 #include "parentage/ordered_writer.h"
+#include "parentage/shared_masks.h"
 
 namespace morvanti {
 
@@ -16,9 +17,10 @@ namespace morvanti {
 struct TrioTableOptions {
     int tolerance = 0;       // failing loci a trio may have; 0 is the exclusion test itself
     bool typed_only = true;  // clones without a typed locus take part in no trio
-    // Chosen from the data when not given; the tests give one to reach every
-    // way the offspring of two parents are found.
+    // Chosen from the data when not given; the tests give them to reach every
+    // way the offspring of two parents are found and every form of the masks.
     std::optional<int> sparse_limit;
+    std::optional<MaskForm> form;
 };
 
 // One clone as the trio tests see it.
@@ -33,42 +35,52 @@ struct TrioClone {
 struct CandidateMasks {
     std::size_t offspring = 0;
     LocusMask unshared = 0;
-    LocusMask first_shared = 0;
-    LocusMask second_shared = 0;
+    SharedMasks shared;
 };
 
 // The clones in the forms that test a trio with a few word operations.
 //
-// For offspring o and parent p, first_shared(o, p) holds the loci at which
-// o's first allele is one of p's alleles, second_shared(o, p) the same for o's
-// second allele (stored offspring first, so that the entries of one offspring
-// for consecutive parents lie side by side). At the loci `needed` where none
-// of the six alleles is missing, offspring o fits parents x and y exactly at
-//   fitting = (first_shared(o, x) & second_shared(o, y)) | (first_shared(o, y) & second_shared(o, x)),
+// For offspring o and parent p, shared(o, p) gives the loci at which o's first
+// allele is one of p's alleles (first) and the same for o's second allele
+// (second), computed when asked from the clones' byte codes: nothing is held
+// per pair but the candidate lists, so the memory grows with the clones, not
+// with their pairs. At the loci `needed` where none of the six alleles is
+// missing, offspring o fits parents x and y exactly at
+//   fitting = (shared(o, x).first & shared(o, y).second) | (shared(o, y).first & shared(o, x).second),
 // so the trio fails at popcount(needed & ~fitting) loci.
 struct TrioTables {
+    const GenotypeData* data = nullptr;
     std::size_t clone_count = 0;
+    std::size_t locus_count = 0;
     int tolerance = 0;
     bool typed_only = true;
+    MaskForm form = MaskForm::vector_bytes;
+    std::size_t code_units = 0;  // 16-byte chunks or 8-byte words of codes a clone has
     std::vector<TrioClone> clones;
-    std::vector<LocusMask> first_shared_masks;
-    std::vector<LocusMask> second_shared_masks;
+    std::vector<AlleleCodes> codes;  // empty for MaskForm::values
     // The candidate offspring of each parent, ascending: see
     // for_each_possible_offspring for why only they need to be looked at.
     int sparse_limit = 0;
     std::vector<std::vector<std::uint32_t>> candidates;
 
-    LocusMask first_shared(std::size_t offspring, std::size_t parent) const {
-        return first_shared_masks[offspring * clone_count + parent];
-    }
-    LocusMask second_shared(std::size_t offspring, std::size_t parent) const {
-        return second_shared_masks[offspring * clone_count + parent];
+    SharedMasks shared(std::size_t offspring, std::size_t parent) const {
+        switch (form) {
+            case MaskForm::vector_bytes:
+                return shared_by_vectors(codes[offspring], codes[parent], code_units);
+            case MaskForm::word_bytes:
+                return shared_by_words(codes[offspring], codes[parent], code_units);
+            case MaskForm::values:
+                break;
+        }
+        return shared_by_values(data->clones[offspring], data->clones[parent], locus_count);
     }
     // The loci at which both are complete and the offspring has no allele
-    // of the parent.
+    // of the parent, given what they share.
+    LocusMask unshared(std::size_t parent, std::size_t offspring, const SharedMasks& masks) const {
+        return clones[parent].present & clones[offspring].present & ~(masks.first | masks.second);
+    }
     LocusMask unshared(std::size_t parent, std::size_t offspring) const {
-        const std::size_t at = offspring * clone_count + parent;
-        return clones[parent].present & clones[offspring].present & ~(first_shared_masks[at] | second_shared_masks[at]);
+        return unshared(parent, offspring, shared(offspring, parent));
     }
     bool takes_part(std::size_t clone) const { return clones[clone].typed || !typed_only; }
 };
@@ -83,11 +95,10 @@ inline bool at_most(LocusMask loci, int limit) { return loci == 0 || (limit > 0 
 // The candidates of a parent (1) with what they share with it.
 void gather_candidates(const TrioTables& tables, std::size_t parent1, std::vector<CandidateMasks>& gathered);
 
-// Calls visit(offspring, first_shared(offspring, parent1),
-// second_shared(offspring, parent1)) for every offspring, ascending, that can
-// be in a trio with these two parents failing at no more than `tolerance`
-// loci, and perhaps for some more; `gathered` holds gather_candidates of
-// parent1.
+// Calls visit(offspring, shared(offspring, parent1), shared(offspring,
+// parent2)) for every offspring, ascending, that can be in a trio with these
+// two parents failing at no more than `tolerance` loci, and perhaps for some
+// more; `gathered` holds gather_candidates of parent1.
 //
 // Why the candidate lists are enough: at a locus where x and o are complete
 // and o has none of x's alleles, the trio of o with parents x and y fails
@@ -107,16 +118,19 @@ void for_each_possible_offspring(const TrioTables& tables, std::size_t parent1, 
         const LocusMask present2 = tables.clones[parent2].present;
         for (const CandidateMasks& candidate : gathered)
             if (candidate.offspring != parent2 && at_most(candidate.unshared & present2, tolerance))
-                visit(candidate.offspring, candidate.first_shared, candidate.second_shared);
+                visit(candidate.offspring, candidate.shared, tables.shared(candidate.offspring, parent2));
     } else if (tables.clones[parent1].sparse) {
         const LocusMask present1 = tables.clones[parent1].present;
-        for (const std::size_t offspring : tables.candidates[parent2])
-            if (offspring != parent1 && at_most(tables.unshared(parent2, offspring) & present1, tolerance))
-                visit(offspring, tables.first_shared(offspring, parent1), tables.second_shared(offspring, parent1));
+        for (const std::size_t offspring : tables.candidates[parent2]) {
+            if (offspring == parent1) continue;
+            const SharedMasks with2 = tables.shared(offspring, parent2);
+            if (at_most(tables.unshared(parent2, offspring, with2) & present1, tolerance))
+                visit(offspring, tables.shared(offspring, parent1), with2);
+        }
     } else {
         for (std::size_t offspring = 0; offspring < tables.clone_count; ++offspring)
             if (offspring != parent1 && offspring != parent2 && tables.takes_part(offspring))
-                visit(offspring, tables.first_shared(offspring, parent1), tables.second_shared(offspring, parent1));
+                visit(offspring, tables.shared(offspring, parent1), tables.shared(offspring, parent2));
     }
 }
 

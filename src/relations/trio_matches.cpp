@@ -39,10 +39,9 @@ class TrioMatchSearch final : public OrderedUnits {
         for (std::size_t y = stretch.first_parent2; y < stretch.end_parent2; ++y) {
             const LocusMask both_parents = tables_.clones[x].present & tables_.clones[y].present;
             for_each_possible_offspring(
-                tables_, x, y, gathered, [&](std::size_t o, LocusMask first_of_x, LocusMask second_of_x) {
+                tables_, x, y, gathered, [&](std::size_t o, const SharedMasks& with_x, const SharedMasks& with_y) {
                     const LocusMask compared = both_parents & tables_.clones[o].present;
-                    const LocusMask fitting =
-                        (first_of_x & tables_.second_shared(o, y)) | (tables_.first_shared(o, y) & second_of_x);
+                    const LocusMask fitting = (with_x.first & with_y.second) | (with_y.first & with_x.second);
                     const LocusMask failing = compared & ~fitting;
                     if (!at_most(failing, options_.mismatches)) return;
                     if (std::popcount(compared) - std::popcount(failing) < options_.min_loci) return;
@@ -83,7 +82,8 @@ std::vector<TrioMatch> find_trio_matches(const GenotypeData& data, const Relatio
     if (data.clone_count < 3 || options.mismatches < 0) return matches;
     // Every clone takes part, typed or not, as in the plain loops over all
     // trios of distinct clones.
-    const TrioTables tables = build_trio_tables(data, {options.mismatches, false, std::nullopt}, settings);
+    const TrioTables tables =
+        build_trio_tables(data, {options.mismatches, false, std::nullopt, std::nullopt}, settings);
     TrioMatchSearch search(tables, options, matches);
     OrderedWriter(search, settings).run();
     return matches;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "data/allele_coding.h"
@@ -34,6 +35,18 @@ int failing_loci(const GenotypeData& data, std::size_t x, std::size_t y, std::si
     return failing;
 }
 
+// The masks of offspring o with parent p are right at every locus where both
+// are complete.
+void expect_shared(const GenotypeData& data, std::size_t o, std::size_t p, const SharedMasks& masks) {
+    for (std::size_t k = 0; k < static_cast<std::size_t>(data.locus_count); ++k) {
+        const AllelePair& a = data.clones[o].alleles[k];
+        const AllelePair& b = data.clones[p].alleles[k];
+        if (a.first == M || a.second == M || b.first == M || b.second == M) continue;
+        ASSERT_EQ((masks.first >> k) & 1, carries(b, a.first) ? 1u : 0u) << o << " with " << p << " at " << k;
+        ASSERT_EQ((masks.second >> k) & 1, carries(b, a.second) ? 1u : 0u) << o << " with " << p << " at " << k;
+    }
+}
+
 // Clones that lack alleles at up to all loci in about equal numbers, so
 // that sparse and other parents are both common whatever the limit.
 std::unique_ptr<GenotypeData> random_data(std::uint32_t seed) {
@@ -59,7 +72,7 @@ std::unique_ptr<GenotypeData> random_data(std::uint32_t seed) {
 // For every pair of parents, the offspring visited include every one with no
 // more failing loci than the tolerance, in ascending order, with the masks it
 // shares with parent (1); whichever sparse limit, so that each of the three
-// ways of finding them is taken.
+// ways of finding them is taken, and in every form of the masks.
 TEST(TrioTables, EveryOffspringWithinTheToleranceIsVisited) {
     int within = 0;
     for (std::uint32_t seed = 1; seed <= 25; ++seed) {
@@ -67,24 +80,28 @@ TEST(TrioTables, EveryOffspringWithinTheToleranceIsVisited) {
         const std::size_t n = static_cast<std::size_t>(data->clone_count);
         for (const int tolerance : {0, 1, 3}) {
             for (const bool typed_only : {true, false}) {
-                for (const std::optional<int> limit :
-                     {std::optional<int>{}, std::optional<int>{0}, std::optional<int>{2}}) {
-                    const TrioTables tables =
-                        build_trio_tables(*data, {tolerance, typed_only, limit}, {3, 1, InjectedFailure::none, 0});
+                for (const auto& [limit, form] :
+                     {std::pair<std::optional<int>, std::optional<MaskForm>>{std::nullopt, std::nullopt},
+                      {0, MaskForm::word_bytes},
+                      {2, MaskForm::values},
+                      {std::nullopt, MaskForm::values}}) {
+                    const TrioTables tables = build_trio_tables(*data, {tolerance, typed_only, limit, form},
+                                                                {3, 1, InjectedFailure::none, 0});
                     std::vector<CandidateMasks> gathered;
                     for (std::size_t x = 0; x < n; ++x) {
                         gather_candidates(tables, x, gathered);
                         for (std::size_t y = x + 1; y < n; ++y) {
                             std::set<std::size_t> visited;
                             std::size_t last = 0;
-                            for_each_possible_offspring(tables, x, y, gathered,
-                                                        [&](std::size_t o, LocusMask first, LocusMask second) {
-                                                            EXPECT_TRUE(visited.empty() || o > last);
-                                                            last = o;
-                                                            visited.insert(o);
-                                                            EXPECT_EQ(first, tables.first_shared(o, x));
-                                                            EXPECT_EQ(second, tables.second_shared(o, x));
-                                                        });
+                            for_each_possible_offspring(
+                                tables, x, y, gathered,
+                                [&](std::size_t o, const SharedMasks& with_x, const SharedMasks& with_y) {
+                                    EXPECT_TRUE(visited.empty() || o > last);
+                                    last = o;
+                                    visited.insert(o);
+                                    expect_shared(*data, o, x, with_x);
+                                    expect_shared(*data, o, y, with_y);
+                                });
                             for (std::size_t o = 0; o < n; ++o) {
                                 if (o == x || o == y) continue;
                                 const bool takes_part =

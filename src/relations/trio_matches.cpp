@@ -11,12 +11,13 @@ namespace morvanti {
 namespace {
 
 // The search loops as stretches of parents run by the ordered writer: each
-// stretch collects its matches in a slot, and the slots are appended to the
-// result in the order of the loops.
+// stretch collects its matches in a slot, and the slots are handed on in the
+// order of the loops.
 class TrioMatchSearch final : public OrderedUnits {
    public:
-    TrioMatchSearch(const TrioTables& tables, const RelationOptions& options, std::vector<TrioMatch>& matches)
-        : tables_(tables), options_(options), matches_(matches), stretches_(parent_stretches(tables)) {}
+    TrioMatchSearch(const TrioTables& tables, const RelationOptions& options,
+                    const std::function<void(const TrioMatch&)>& visit)
+        : tables_(tables), options_(options), visit_(visit), stretches_(parent_stretches(tables)) {}
 
     std::size_t unit_count() const override { return stretches_.size(); }
 
@@ -52,7 +53,7 @@ class TrioMatchSearch final : public OrderedUnits {
     }
 
     bool deliver(std::size_t slot) override {
-        matches_.insert(matches_.end(), slots_[slot].begin(), slots_[slot].end());
+        for (const TrioMatch& match : slots_[slot]) visit_(match);
         discard(slot);
         return true;
     }
@@ -62,30 +63,44 @@ class TrioMatchSearch final : public OrderedUnits {
    private:
     const TrioTables& tables_;
     const RelationOptions& options_;
-    std::vector<TrioMatch>& matches_;
+    const std::function<void(const TrioMatch&)>& visit_;
     const std::vector<ParentStretch> stretches_;
     std::vector<std::vector<TrioMatch>> slots_;
     std::vector<std::unique_ptr<std::vector<CandidateMasks>>> threads_;
 };
 
-}  // namespace
-
-std::vector<TrioMatch> find_trio_matches(const GenotypeData& data, const RelationOptions& options) {
+OrderedRunSettings settings_of(const RelationOptions& options) {
     OrderedRunSettings settings;
     settings.threads = std::max(options.threads, 1);
-    return find_trio_matches(data, options, settings);
+    return settings;
+}
+
+}  // namespace
+
+void visit_trio_matches(const GenotypeData& data, const RelationOptions& options, const OrderedRunSettings& settings,
+                        const std::function<void(const TrioMatch&)>& visit) {
+    if (data.clone_count < 3 || options.mismatches < 0) return;
+    // Every clone takes part, typed or not, as in the plain loops over all
+    // trios of distinct clones.
+    const TrioTables tables =
+        build_trio_tables(data, {options.mismatches, false, std::nullopt, std::nullopt}, settings);
+    TrioMatchSearch search(tables, options, visit);
+    OrderedWriter(search, settings).run();
+}
+
+void visit_trio_matches(const GenotypeData& data, const RelationOptions& options,
+                        const std::function<void(const TrioMatch&)>& visit) {
+    visit_trio_matches(data, options, settings_of(options), visit);
+}
+
+std::vector<TrioMatch> find_trio_matches(const GenotypeData& data, const RelationOptions& options) {
+    return find_trio_matches(data, options, settings_of(options));
 }
 
 std::vector<TrioMatch> find_trio_matches(const GenotypeData& data, const RelationOptions& options,
                                          const OrderedRunSettings& settings) {
     std::vector<TrioMatch> matches;
-    if (data.clone_count < 3 || options.mismatches < 0) return matches;
-    // Every clone takes part, typed or not, as in the plain loops over all
-    // trios of distinct clones.
-    const TrioTables tables =
-        build_trio_tables(data, {options.mismatches, false, std::nullopt, std::nullopt}, settings);
-    TrioMatchSearch search(tables, options, matches);
-    OrderedWriter(search, settings).run();
+    visit_trio_matches(data, options, settings, [&](const TrioMatch& match) { matches.push_back(match); });
     return matches;
 }
 

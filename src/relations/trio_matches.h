@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "data/genotype_data.h"
@@ -31,5 +32,15 @@ std::vector<TrioMatch> find_trio_matches(const GenotypeData& data, const Relatio
 // the tests choose the threads, the held limit and a planted failure.
 std::vector<TrioMatch> find_trio_matches(const GenotypeData& data, const RelationOptions& options,
                                          const OrderedRunSettings& settings);
+
+// Hands every match of find_trio_matches to `visit`, in the same order, as the
+// search goes, so that the matches need not all be held: only those of the
+// units in flight are (a few thousand trials' worth per thread). `visit` is
+// called by one thread at a time, not always the calling one; an exception it
+// throws ends the search and is thrown here.
+void visit_trio_matches(const GenotypeData& data, const RelationOptions& options,
+                        const std::function<void(const TrioMatch&)>& visit);
+void visit_trio_matches(const GenotypeData& data, const RelationOptions& options, const OrderedRunSettings& settings,
+                        const std::function<void(const TrioMatch&)>& visit);
 
 }  // namespace morvanti

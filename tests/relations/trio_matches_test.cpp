@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -23,8 +25,8 @@ struct Shape {
     int seeds;
     int min_clones;  // at least 3
     int max_clones;
-    int max_loci;    // locus_count is 0 up to this
-    int sizes;       // distinct allele sizes at a locus
+    int max_loci;  // locus_count is 0 up to this
+    int sizes;     // distinct allele sizes at a locus
 };
 
 // A random data set with few sizes, so that near trios are common: missing
@@ -119,6 +121,48 @@ TEST(TrioMatches, SameMatchesOnEveryThreadCountAndHeldLimitAndAfterAThreadRunsOu
                 ASSERT_EQ(fields(actual[m]), fields(expected[m])) << threads << " threads, match " << m;
         }
         EXPECT_THROW(find_trio_matches(*data, options, {threads, 1, InjectedFailure::error, 3}), InjectedError);
+    }
+}
+
+// The matches handed on one by one as the search goes: the same ones in the
+// same order, never two visits at once, and a visitor's exception reaches the
+// caller.
+TEST(TrioMatches, VisitedOneAtATimeInTheOrderOfTheList) {
+    std::mt19937 random(11);
+    const auto data = random_data(random, {"larger", 1, 90, 100, 8, 3});
+    RelationOptions options;
+    options.mismatches = 1;
+    const auto expected = reference::find_trio_matches(*data, options);
+    ASSERT_GT(expected.size(), 1000u);
+    for (const int threads : {1, 2, 3, 8}) {
+        for (const std::size_t held_limit : {std::size_t{1}, OrderedRunSettings::DEFAULT_HELD_LIMIT}) {
+            std::vector<TrioMatch> visited;
+            std::atomic<int> visiting = 0;
+            bool overlapped = false;
+            visit_trio_matches(*data, options, {threads, held_limit, InjectedFailure::none, 0},
+                               [&](const TrioMatch& match) {
+                                   overlapped = overlapped || ++visiting != 1;
+                                   visited.push_back(match);
+                                   --visiting;
+                               });
+            EXPECT_FALSE(overlapped) << threads << " threads";
+            ASSERT_EQ(visited.size(), expected.size()) << threads << " threads, held limit " << held_limit;
+            for (std::size_t m = 0; m < expected.size(); ++m)
+                ASSERT_EQ(fields(visited[m]), fields(expected[m])) << threads << " threads, match " << m;
+        }
+        std::size_t seen = 0;
+        const auto stop_at_500 = [&](const TrioMatch&) {
+            if (++seen == 500) throw std::runtime_error("visitor gives up");
+        };
+        EXPECT_THROW(visit_trio_matches(*data, options, {threads, 1, InjectedFailure::none, 0}, stop_at_500),
+                     std::runtime_error);
+        EXPECT_EQ(seen, 500u) << threads << " threads";
+        seen = 0;
+        EXPECT_THROW(visit_trio_matches(*data, options,
+                                        {threads, OrderedRunSettings::DEFAULT_HELD_LIMIT, InjectedFailure::none, 0},
+                                        stop_at_500),
+                     std::runtime_error);
+        EXPECT_EQ(seen, 500u) << threads << " threads";
     }
 }
 

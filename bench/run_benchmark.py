@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """Runs the program on the benchmark data files and prints what each run costs.
 
-  run_benchmark.py BUILD_DIR [--quick] [--dir DIR] [--only NAME]
+  run_benchmark.py BUILD_DIR [--quick] [--dir DIR] [--only NAME] [--copy N]
 
 BUILD_DIR is a build with MORVANTI_BENCHMARKS=ON (the `bench` preset). For
 each data set (seeded, made by generate_data.py) it prints the whole-run wall
 time and peak memory of `morvanti`, the time of each step, and the speed-up of
 the trio search over its plain form and over that form with printf-style
-number formatting. --quick leaves out the slow plain forms. The files are
+number formatting. --quick leaves out the slow plain forms. --copy N adds,
+on one core (CPU 0), the whole run set against `cat` of its finished
+likelihood file into a new file, each timed N times in turns (medians): how
+close the writing of that file comes to copying the same bytes. The files are
 written under DIR (default: the system's temporary directory); the dense set
 writes several gigabytes, so the disk's speed shows in its times, and a
 memory file system such as /dev/shm shows the program's own.
@@ -15,6 +18,7 @@ memory file system such as /dev/shm shows the program's own.
 import argparse
 import os
 import resource
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -24,15 +28,37 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 DATA_SETS = ["wide20", "wide50", "dense"]
 
 
-def run_program(exe, data, cwd):
+def run_program(exe, data, cwd, one_core=False):
     os.sync()
     start = time.monotonic()
-    child = subprocess.Popen([exe, data], cwd=cwd, stdout=subprocess.DEVNULL)
+    command = (["taskset", "-c", "0"] if one_core else []) + [exe, data]
+    child = subprocess.Popen(command, cwd=cwd, stdout=subprocess.DEVNULL)
     _, status, usage = os.wait4(child.pid, 0)
     wall = time.monotonic() - start
     if os.waitstatus_to_exitcode(status) != 0:
         sys.exit(f"morvanti failed on {data}")
     return wall, usage.ru_maxrss / 1024.0
+
+
+def copy_time(source, target):
+    os.sync()
+    start = time.monotonic()
+    with open(target, "wb") as out:
+        subprocess.run(["taskset", "-c", "0", "cat", source], stdout=out, check=True)
+    wall = time.monotonic() - start
+    os.remove(target)
+    return wall
+
+
+def compare_with_copy(exe, data, work, name, rounds):
+    """One-core whole runs and copies of their likelihood file, in turns."""
+    runs, copies = [], []
+    for _ in range(rounds):
+        runs.append(run_program(exe, data, work, one_core=True)[0])
+        copies.append(copy_time(os.path.join(work, name + ".lik"), os.path.join(work, "copy.lik")))
+    run, copy = statistics.median(runs), statistics.median(copies)
+    return (f"   one core: whole run {run:.3f} s, cat of its likelihood file {copy:.3f} s: "
+            f"{run / copy:.2f}x (medians of {rounds})")
 
 
 def step_times(exe, data, reference):
@@ -51,6 +77,7 @@ def main():
     parser.add_argument("--quick", action="store_true")
     parser.add_argument("--dir", default=None)
     parser.add_argument("--only", choices=DATA_SETS)
+    parser.add_argument("--copy", type=int, default=0, metavar="N")
     args = parser.parse_args()
     exe = os.path.join(os.path.abspath(args.build), "morvanti")
     steps_exe = os.path.join(os.path.abspath(args.build), "bench", "step_times")
@@ -61,6 +88,7 @@ def main():
             data = os.path.join(work, name + ".csv")
             subprocess.run([sys.executable, os.path.join(HERE, "generate_data.py"), name, "1", data], check=True)
             wall, peak = run_program(exe, data, work)
+            copy = compare_with_copy(exe, data, work, name, args.copy) if args.copy > 0 else None
             for leftover in os.listdir(work):
                 if not leftover.endswith(".csv"):
                     os.remove(os.path.join(work, leftover))
@@ -70,6 +98,8 @@ def main():
             for step in ["reading", "statistics", "microsat", "synonyms", "trio_search_and_formatting",
                          "likelihood_writing", "trio_search_total"]:
                 print(f"   {step:28s} {float(times[step]):8.3f} s")
+            if copy:
+                print(copy)
             if not quick:
                 # The whole run with the plain search in place of the fast one.
                 fast = float(times["trio_search_total"])

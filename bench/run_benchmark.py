@@ -40,6 +40,12 @@ def run_program(exe, data, cwd, one_core=False):
     return wall, usage.ru_maxrss / 1024.0
 
 
+def remove_outputs(work):
+    for leftover in os.listdir(work):
+        if not leftover.endswith(".csv"):
+            os.remove(os.path.join(work, leftover))
+
+
 def copy_time(source, target):
     os.sync()
     start = time.monotonic()
@@ -54,6 +60,8 @@ def compare_with_copy(exe, data, work, name, rounds):
     """One-core whole runs and copies of their likelihood file, in turns."""
     runs, copies = [], []
     for _ in range(rounds):
+        # Both write into new files: replacing a file of gigabytes costs time too.
+        remove_outputs(work)
         runs.append(run_program(exe, data, work, one_core=True)[0])
         copies.append(copy_time(os.path.join(work, name + ".lik"), os.path.join(work, "copy.lik")))
     run, copy = statistics.median(runs), statistics.median(copies)
@@ -89,9 +97,7 @@ def main():
             subprocess.run([sys.executable, os.path.join(HERE, "generate_data.py"), name, "1", data], check=True)
             wall, peak = run_program(exe, data, work)
             copy = compare_with_copy(exe, data, work, name, args.copy) if args.copy > 0 else None
-            for leftover in os.listdir(work):
-                if not leftover.endswith(".csv"):
-                    os.remove(os.path.join(work, leftover))
+            remove_outputs(work)
             times = step_times(steps_exe, data, not quick)
             print(f"== {name}: whole run {wall:.3f} s, peak memory {peak:.1f} MB, "
                   f"likelihood file {int(times['likelihood_bytes']) / 1e6:.1f} MB")

@@ -1,6 +1,8 @@
 #include "parentage/likelihood_report.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <string_view>
 
 #include "stats/allele_frequencies.h"
@@ -17,6 +19,9 @@ constexpr std::string_view VALUE_INDENT = "                                     
 constexpr std::size_t MAX_REMEMBERED = 8192;
 constexpr std::size_t KEY_SLOTS = 2 * MAX_REMEMBERED;  // a power of two, at most half full
 constexpr std::uint64_t NO_KEY = ~std::uint64_t{0};
+// Room of the remembered product lines (a power of two, about 600 kB): blocks
+// of trios with alike genotypes end alike.
+constexpr std::size_t PRODUCT_SLOTS = 2048;
 
 // Five ratios of 1: the empty product, and the ratios of a locus without
 // frequencies.
@@ -70,7 +75,11 @@ std::size_t slot_of(std::uint64_t key) {
 }  // namespace
 
 LikelihoodBlockWriter::LikelihoodBlockWriter(const GenotypeData& data)
-    : data_(data), loci_(static_cast<std::size_t>(data.locus_count)), keys_(KEY_SLOTS, NO_KEY), entries_(KEY_SLOTS) {
+    : data_(data),
+      loci_(static_cast<std::size_t>(data.locus_count)),
+      keys_(KEY_SLOTS, NO_KEY),
+      entries_(KEY_SLOTS),
+      product_lines_(PRODUCT_SLOTS) {
     for (std::size_t k = 0; k < loci_.size(); ++k) {
         const LocusTable& locus = data.loci[k];
         LocusTexts& texts = loci_[k];
@@ -195,8 +204,27 @@ void LikelihoodBlockWriter::write(const CloneRecord& parent1, const CloneRecord&
     }
     file.put(RULE);
     file.put("Combined over all loci\n");
-    put_product_line(file, " with observed allele frequencies: ", observed_products);
-    put_product_line(file, " with 95% upper CI:                ", upper_products);
+    put_product_lines(observed_products, upper_products, file);
+}
+
+void LikelihoodBlockWriter::put_product_lines(const RelationshipRatios& observed, const RelationshipRatios& upper,
+                                              TextBuffer& file) {
+    std::array<double, 10> products;
+    std::copy(observed.values.begin(), observed.values.end(), products.begin());
+    std::copy(upper.values.begin(), upper.values.end(), products.begin() + 5);
+    std::uint64_t hash = 0;
+    for (const double product : products) hash = (hash ^ std::bit_cast<std::uint64_t>(product)) * 0x9E3779B97F4A7C15ull;
+    ProductLines& lines = product_lines_[static_cast<std::size_t>(hash >> 40) & (PRODUCT_SLOTS - 1)];
+    // The text is made from the bits of the products alone, so equal bits
+    // give equal text (bits, not values: 0 and -0 are written apart).
+    if (lines.text.empty() || std::memcmp(lines.products.data(), products.data(), sizeof products) != 0) {
+        scratch_.clear();
+        put_product_line(scratch_, " with observed allele frequencies: ", observed);
+        put_product_line(scratch_, " with 95% upper CI:                ", upper);
+        lines.products = products;
+        lines.text.assign(scratch_.text());
+    }
+    file.put(lines.text);
 }
 
 }  // namespace morvanti

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -37,6 +38,14 @@ class LikelihoodBlockWriter {
         RelationshipRatios upper;
     };
 
+    // The two lines of products at the end of a block, remembered for the
+    // products they show.
+    struct ProductLines {
+        std::array<double, 10> products{};
+        std::string text;
+    };
+
+    void put_product_lines(const RelationshipRatios& observed, const RelationshipRatios& upper, TextBuffer& file);
     void make_lines(int locus, const AllelePair& o, const AllelePair& x, const AllelePair& y, LocusLines& lines);
     const LocusLines& remembered_lines(int locus, const AllelePair& o, const AllelePair& x, const AllelePair& y);
     void forget_all();
@@ -49,7 +58,8 @@ class LikelihoodBlockWriter {
     std::vector<std::uint32_t> entries_;
     std::vector<LocusLines> lines_;
     std::string texts_;
-    LocusLines passing_;  // the lines of a reading that has no key
+    LocusLines passing_;                       // the lines of a reading that has no key
+    std::vector<ProductLines> product_lines_;  // direct-mapped by the products' bits
     TextBuffer scratch_;
 };
 

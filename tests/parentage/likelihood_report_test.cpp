@@ -152,14 +152,20 @@ TEST(LikelihoodReport, WriterAgreesWithThePlainFormOnRandomTrios) {
     LikelihoodBlockWriter writer(*data);
     TextBuffer fast;
     TextBuffer plain;
+    std::size_t x = 0;
+    std::size_t y = 0;
+    std::size_t o = 0;
     for (int trio = 0; trio < 6000; ++trio) {
-        const CloneRecord& x = clones[random() % clones.size()];
-        const CloneRecord& y = clones[random() % clones.size()];
-        const CloneRecord& o = clones[random() % clones.size()];
+        // Every third trio is the one before, whose lines are remembered.
+        if (trio % 3 != 2) {
+            x = random() % clones.size();
+            y = random() % clones.size();
+            o = random() % clones.size();
+        }
         fast.clear();
         plain.clear();
-        writer.write(x, y, o, fast);
-        reference::write_trio_likelihoods(*data, x, y, o, plain);
+        writer.write(clones[x], clones[y], clones[o], fast);
+        reference::write_trio_likelihoods(*data, clones[x], clones[y], clones[o], plain);
         ASSERT_EQ(fast.text(), plain.text()) << "trio " << trio;
     }
 }

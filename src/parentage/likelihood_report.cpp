@@ -22,6 +22,15 @@ constexpr std::uint64_t NO_KEY = ~std::uint64_t{0};
 // Room of the remembered product lines (a power of two, about 600 kB): blocks
 // of trios with alike genotypes end alike.
 constexpr std::size_t PRODUCT_SLOTS = 2048;
+// Room of the remembered texts of single products (a power of two, about 100
+// kB): products that take one parent alone, such as (1)xX, come back for
+// every parent (2) of a pair of parent (1) and offspring.
+constexpr std::size_t PRODUCT_TEXT_SLOTS = 4096;
+
+std::size_t hash_slot(std::uint64_t bits, std::size_t slots) {
+    // Fibonacci hashing: the high bits of the product spread neighbouring keys.
+    return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 40) & (slots - 1);
+}
 
 // Five ratios of 1: the empty product, and the ratios of a locus without
 // frequencies.
@@ -44,15 +53,6 @@ void put_ratio_line(TextBuffer& file, const RelationshipRatios& ratios) {
     file.put('\n');
 }
 
-void put_product_line(TextBuffer& file, std::string_view label, const RelationshipRatios& products) {
-    file.put(label);
-    for (std::size_t v = 0; v < products.values.size(); ++v) {
-        if (v > 0) file.put(' ');
-        file.put_exponent(products.values[v], 2, 6);
-    }
-    file.put('\n');
-}
-
 // The key of the six alleles of a locus: 8 bits for each (an allele index
 // plus one, or 0 for a missing allele) above the locus. False for another
 // value, which is written without being remembered.
@@ -67,10 +67,7 @@ bool reading_key(const LocusTable& table, int locus, const AllelePair& o, const 
     return true;
 }
 
-std::size_t slot_of(std::uint64_t key) {
-    // Fibonacci hashing: the high bits of the product spread neighbouring keys.
-    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & (KEY_SLOTS - 1);
-}
+std::size_t slot_of(std::uint64_t key) { return hash_slot(key, KEY_SLOTS); }
 
 }  // namespace
 
@@ -79,7 +76,8 @@ LikelihoodBlockWriter::LikelihoodBlockWriter(const GenotypeData& data)
       loci_(static_cast<std::size_t>(data.locus_count)),
       keys_(KEY_SLOTS, NO_KEY),
       entries_(KEY_SLOTS),
-      product_lines_(PRODUCT_SLOTS) {
+      product_lines_(PRODUCT_SLOTS),
+      product_texts_(PRODUCT_TEXT_SLOTS) {
     for (std::size_t k = 0; k < loci_.size(); ++k) {
         const LocusTable& locus = data.loci[k];
         LocusTexts& texts = loci_[k];
@@ -207,6 +205,32 @@ void LikelihoodBlockWriter::write(const CloneRecord& parent1, const CloneRecord&
     put_product_lines(observed_products, upper_products, file);
 }
 
+void LikelihoodBlockWriter::put_product(double product, TextBuffer& file) {
+    const auto bits = std::bit_cast<std::uint64_t>(product);
+    ProductText& text = product_texts_[hash_slot(bits, PRODUCT_TEXT_SLOTS)];
+    if (text.length > 0 && text.bits == bits) {
+        file.put(std::string_view(text.text.data(), text.length));
+        return;
+    }
+    const std::size_t before = file.size();
+    file.put_exponent(product, 2, 6);
+    const std::string_view made = file.text().substr(before);
+    if (made.size() > text.text.size()) return;
+    text.bits = bits;
+    text.length = static_cast<std::uint8_t>(made.size());
+    std::copy(made.begin(), made.end(), text.text.begin());
+}
+
+void LikelihoodBlockWriter::put_product_line(std::string_view label, const RelationshipRatios& products,
+                                             TextBuffer& file) {
+    file.put(label);
+    for (std::size_t v = 0; v < products.values.size(); ++v) {
+        if (v > 0) file.put(' ');
+        put_product(products.values[v], file);
+    }
+    file.put('\n');
+}
+
 void LikelihoodBlockWriter::put_product_lines(const RelationshipRatios& observed, const RelationshipRatios& upper,
                                               TextBuffer& file) {
     std::array<double, 10> products;
@@ -219,8 +243,8 @@ void LikelihoodBlockWriter::put_product_lines(const RelationshipRatios& observed
     // give equal text (bits, not values: 0 and -0 are written apart).
     if (lines.text.empty() || std::memcmp(lines.products.data(), products.data(), sizeof products) != 0) {
         scratch_.clear();
-        put_product_line(scratch_, " with observed allele frequencies: ", observed);
-        put_product_line(scratch_, " with 95% upper CI:                ", upper);
+        put_product_line(" with observed allele frequencies: ", observed, scratch_);
+        put_product_line(" with 95% upper CI:                ", upper, scratch_);
         lines.products = products;
         lines.text.assign(scratch_.text());
     }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/genotype_data.h"
@@ -45,6 +46,15 @@ class LikelihoodBlockWriter {
         std::string text;
     };
 
+    // The text of one product ("%6.2e"), remembered for its bits.
+    struct ProductText {
+        std::uint64_t bits = 0;
+        std::uint8_t length = 0;  // 0: nothing remembered
+        std::array<char, 15> text{};
+    };
+
+    void put_product(double product, TextBuffer& file);
+    void put_product_line(std::string_view label, const RelationshipRatios& products, TextBuffer& file);
     void put_product_lines(const RelationshipRatios& observed, const RelationshipRatios& upper, TextBuffer& file);
     void make_lines(int locus, const AllelePair& o, const AllelePair& x, const AllelePair& y, LocusLines& lines);
     const LocusLines& remembered_lines(int locus, const AllelePair& o, const AllelePair& x, const AllelePair& y);
@@ -60,6 +70,7 @@ class LikelihoodBlockWriter {
     std::string texts_;
     LocusLines passing_;                       // the lines of a reading that has no key
     std::vector<ProductLines> product_lines_;  // direct-mapped by the products' bits
+    std::vector<ProductText> product_texts_;   // direct-mapped by a product's bits
     TextBuffer scratch_;
 };
 

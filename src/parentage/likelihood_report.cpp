@@ -10,7 +10,12 @@
 namespace morvanti {
 namespace {
 
-constexpr std::string_view RULE = "================================================================================\n";
+// The end of the names line and the rule of 80 '=' below it.
+constexpr std::string_view NAMES_END =
+    " \n================================================================================\n";
+// The rule after the last locus and the heading of the products.
+constexpr std::string_view PRODUCTS_HEAD =
+    "================================================================================\nCombined over all loci\n";
 constexpr std::string_view COLUMN_HEADS = "    XxY   (1)xX   rel(2)x(1) (2)xX  rel(1)x(2)\n";
 constexpr std::string_view VALUE_INDENT = "                                         ";
 
@@ -25,7 +30,7 @@ constexpr std::size_t PRODUCT_SLOTS = 2048;
 // Room of the remembered texts of single products (a power of two, about 100
 // kB): products that take one parent alone, such as (1)xX, come back for
 // every parent (2) of a pair of parent (1) and offspring.
-constexpr std::size_t PRODUCT_TEXT_SLOTS = 4096;
+constexpr std::size_t PRODUCT_TEXT_SLOTS = 32768;
 
 std::size_t hash_slot(std::uint64_t bits, std::size_t slots) {
     // Fibonacci hashing: the high bits of the product spread neighbouring keys.
@@ -59,10 +64,14 @@ void put_ratio_line(TextBuffer& file, const RelationshipRatios& ratios) {
 bool reading_key(const LocusTable& table, int locus, const AllelePair& o, const AllelePair& x, const AllelePair& y,
                  std::uint64_t& key) {
     static_assert(ALLELE_CAPACITY < 256 && MAX_LOCI < 256, "a reading is packed into 56 bits");
+    const auto count = static_cast<std::uint64_t>(table.allele_count);
     key = static_cast<std::uint64_t>(locus);
     for (const std::int32_t allele : {o.first, o.second, x.first, x.second, y.first, y.second}) {
-        if (allele != MISSING_ALLELE && !is_allele_index(table, allele)) return false;
-        key = (key << 8) | static_cast<std::uint64_t>(allele + 1);
+        // 0 for MISSING_ALLELE, 1 to count for an allele index; anything else
+        // (another negative value) is larger.
+        const auto code = static_cast<std::uint64_t>(std::int64_t{allele} + 1);
+        if (code > count) return false;
+        key = (key << 8) | code;
     }
     return true;
 }
@@ -185,23 +194,20 @@ void LikelihoodBlockWriter::write(const CloneRecord& parent1, const CloneRecord&
     file.put(parent1.name);
     file.put(" x ");
     file.put(parent2.name);
-    file.put(" \n");
-    file.put(RULE);
+    file.put(NAMES_END);
     // Products start as the empty product, so a block without loci shows 1s.
     RelationshipRatios observed_products = ones();
     RelationshipRatios upper_products = ones();
     for (int k = 0; k < data_.locus_count; ++k) {
         const auto at = static_cast<std::size_t>(k);
         const LocusLines& lines = remembered_lines(k, offspring.alleles[at], parent1.alleles[at], parent2.alleles[at]);
-        file.put(lines.length > 0 ? std::string_view(texts_).substr(lines.offset, lines.length) : scratch_.text());
+        file.put(lines.length > 0 ? std::string_view(texts_.data() + lines.offset, lines.length) : scratch_.text());
         if (!lines.enters_products) continue;
         for (std::size_t v = 0; v < observed_products.values.size(); ++v) {
             observed_products.values[v] *= lines.observed.values[v];
             upper_products.values[v] *= lines.upper.values[v];
         }
     }
-    file.put(RULE);
-    file.put("Combined over all loci\n");
     put_product_lines(observed_products, upper_products, file);
 }
 
@@ -243,6 +249,7 @@ void LikelihoodBlockWriter::put_product_lines(const RelationshipRatios& observed
     // give equal text (bits, not values: 0 and -0 are written apart).
     if (lines.text.empty() || std::memcmp(lines.products.data(), products.data(), sizeof products) != 0) {
         scratch_.clear();
+        scratch_.put(PRODUCTS_HEAD);
         put_product_line(" with observed allele frequencies: ", observed, scratch_);
         put_product_line(" with 95% upper CI:                ", upper, scratch_);
         lines.products = products;

@@ -39,8 +39,8 @@ class LikelihoodBlockWriter {
         RelationshipRatios upper;
     };
 
-    // The two lines of products at the end of a block, remembered for the
-    // products they show.
+    // The end of a block, from its closing rule to the two lines of products,
+    // remembered for the products it shows.
     struct ProductLines {
         std::array<double, 10> products{};
         std::string text;

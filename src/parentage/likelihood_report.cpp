@@ -24,13 +24,12 @@ constexpr std::string_view VALUE_INDENT = "                                     
 constexpr std::size_t MAX_REMEMBERED = 8192;
 constexpr std::size_t KEY_SLOTS = 2 * MAX_REMEMBERED;  // a power of two, at most half full
 constexpr std::uint64_t NO_KEY = ~std::uint64_t{0};
-// Room of the remembered product lines (a power of two, about 600 kB): blocks
-// of trios with alike genotypes end alike.
-constexpr std::size_t PRODUCT_SLOTS = 2048;
-// Room of the remembered texts of single products (a power of two, about 100
-// kB): products that take one parent alone, such as (1)xX, come back for
-// every parent (2) of a pair of parent (1) and offspring.
-constexpr std::size_t PRODUCT_TEXT_SLOTS = 32768;
+// Room of the remembered ends of blocks (a power of two, about 400 kB):
+// blocks of trios with alike genotypes end alike.
+constexpr std::size_t PRODUCT_SLOTS = 1024;
+// Room of the remembered texts of single products (a power of two, about 400
+// kB): one product comes back far more often than all ten of a block do.
+constexpr std::size_t PRODUCT_TEXT_SLOTS = 16384;
 
 std::size_t hash_slot(std::uint64_t bits, std::size_t slots) {
     // Fibonacci hashing: the high bits of the product spread neighbouring keys.
@@ -104,7 +103,6 @@ LikelihoodBlockWriter::LikelihoodBlockWriter(const GenotypeData& data)
                                                            static_cast<double>(locus.gene_count));
         }
     }
-    lines_.reserve(MAX_REMEMBERED);
 }
 
 // Makes the three lines of a locus into scratch_. The ratios take the

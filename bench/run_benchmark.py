@@ -9,7 +9,8 @@ time and peak memory of `morvanti`, the time of each step, and the speed-up of
 the trio search over its plain form and over that form with printf-style
 number formatting. --quick leaves out the slow plain forms. --copy N adds,
 on one core (CPU 0), the whole run set against `cat` of its finished
-likelihood file into a new file, each timed N times in turns (medians): how
+likelihood file into a new file, each timed N times in turns (medians of the
+wall and of the processor time, which a busy disk disturbs less): how
 close the writing of that file comes to copying the same bytes. The files are
 written under DIR (default: the system's temporary directory); the dense set
 writes several gigabytes, so the disk's speed shows in its times, and a
@@ -28,16 +29,21 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 DATA_SETS = ["wide20", "wide50", "dense"]
 
 
-def run_program(exe, data, cwd, one_core=False):
+def timed_child(command, cwd=None, stdout=subprocess.DEVNULL):
+    """Wall time, processor time (user and system) and peak memory of a command."""
     os.sync()
     start = time.monotonic()
-    command = (["taskset", "-c", "0"] if one_core else []) + [exe, data]
-    child = subprocess.Popen(command, cwd=cwd, stdout=subprocess.DEVNULL)
+    child = subprocess.Popen(command, cwd=cwd, stdout=stdout)
     _, status, usage = os.wait4(child.pid, 0)
     wall = time.monotonic() - start
     if os.waitstatus_to_exitcode(status) != 0:
-        sys.exit(f"morvanti failed on {data}")
-    return wall, usage.ru_maxrss / 1024.0
+        sys.exit(f"{command[-2]} failed on {command[-1]}")
+    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0
+
+
+def run_program(exe, data, cwd, one_core=False):
+    wall, cpu, peak = timed_child((["taskset", "-c", "0"] if one_core else []) + [exe, data], cwd)
+    return wall, cpu, peak
 
 
 def remove_outputs(work):
@@ -46,14 +52,11 @@ def remove_outputs(work):
             os.remove(os.path.join(work, leftover))
 
 
-def copy_time(source, target):
-    os.sync()
-    start = time.monotonic()
+def copy_times(source, target):
     with open(target, "wb") as out:
-        subprocess.run(["taskset", "-c", "0", "cat", source], stdout=out, check=True)
-    wall = time.monotonic() - start
+        wall, cpu, _ = timed_child(["taskset", "-c", "0", "cat", source], stdout=out)
     os.remove(target)
-    return wall
+    return wall, cpu
 
 
 def compare_with_copy(exe, data, work, name, rounds):
@@ -62,11 +65,13 @@ def compare_with_copy(exe, data, work, name, rounds):
     for _ in range(rounds):
         # Both write into new files: replacing a file of gigabytes costs time too.
         remove_outputs(work)
-        runs.append(run_program(exe, data, work, one_core=True)[0])
-        copies.append(copy_time(os.path.join(work, name + ".lik"), os.path.join(work, "copy.lik")))
-    run, copy = statistics.median(runs), statistics.median(copies)
-    return (f"   one core: whole run {run:.3f} s, cat of its likelihood file {copy:.3f} s: "
-            f"{run / copy:.2f}x (medians of {rounds})")
+        runs.append(run_program(exe, data, work, one_core=True)[:2])
+        copies.append(copy_times(os.path.join(work, name + ".lik"), os.path.join(work, "copy.lik")))
+    run_wall, run_cpu = (statistics.median(r[i] for r in runs) for i in (0, 1))
+    copy_wall, copy_cpu = (statistics.median(c[i] for c in copies) for i in (0, 1))
+    return (f"   one core (medians of {rounds}): whole run {run_wall:.3f} s, cat of its likelihood file "
+            f"{copy_wall:.3f} s: {run_wall / copy_wall:.2f}x;\n"
+            f"   processor time: whole run {run_cpu:.3f} s, cat {copy_cpu:.3f} s: {run_cpu / copy_cpu:.2f}x")
 
 
 def step_times(exe, data, reference):
@@ -95,7 +100,7 @@ def main():
         for name in [args.only] if args.only else DATA_SETS:
             data = os.path.join(work, name + ".csv")
             subprocess.run([sys.executable, os.path.join(HERE, "generate_data.py"), name, "1", data], check=True)
-            wall, peak = run_program(exe, data, work)
+            wall, _, peak = run_program(exe, data, work)
             copy = compare_with_copy(exe, data, work, name, args.copy) if args.copy > 0 else None
             remove_outputs(work)
             times = step_times(steps_exe, data, not quick)

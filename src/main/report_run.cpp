@@ -137,7 +137,7 @@ bool read_data(const std::string& path, GenotypeData& data) {
         return false;
     }
     ConsoleCapture capture;
-    const ReadOutcome outcome = read_data_file(file, data);
+    const ReadOutcome outcome = read_data_file(file, data, REPORT_LIMITS);
     std::fclose(file);
     if (outcome == ReadOutcome::ok) {
         count_allele_copies(data);

@@ -180,8 +180,7 @@ void search_trios(const GenotypeData& data, OutputFile& parents, OutputFile& lik
                   const OrderedRunSettings& settings) {
     if (data.clone_count < 3) return;
     const TrioTables tables = build_trio_tables(data, TrioTableOptions{}, settings);
-    OrderedRunSettings loops = settings;
-    loops.failure = InjectedFailure::none;
+    const OrderedRunSettings loops = table_loop_settings(settings, tables.clone_count);
     const DifferingPairs differing(data, tables.clone_count, loops);
     ParentSearch search(data, tables, differing, parents, likelihoods);
     OrderedWriter(search, settings).run();

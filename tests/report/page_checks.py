@@ -1,5 +1,5 @@
 """Checks of the report page that need Python: `parse FILE` parses an HTML
-file with html5lib in strict mode; `ink PNG` prints the share of pixels of a
+file with html5lib in strict mode; `xml FILE` parses an XML file (the SVG); `ink PNG` prints the share of pixels of a
 screenshot that differ from its top-left pixel; `requests NETLOG` prints the
 URL of every request that a page (rather than the browser itself) started."""
 import json
@@ -12,6 +12,12 @@ def parse(path):
     import html5lib
     with open(path, "rb") as f:
         html5lib.HTMLParser(strict=True, namespaceHTMLElements=False).parse(f)
+    print("parsed")
+
+
+def xml(path):
+    import xml.etree.ElementTree
+    xml.etree.ElementTree.parse(path)
     print("parsed")
 
 
@@ -77,4 +83,4 @@ def requests(path):
 
 
 if __name__ == "__main__":
-    {"parse": parse, "ink": ink, "requests": requests}[sys.argv[1]](sys.argv[2])
+    {"parse": parse, "xml": xml, "ink": ink, "requests": requests}[sys.argv[1]](sys.argv[2])

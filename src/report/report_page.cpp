@@ -134,7 +134,7 @@ class Page {
         number(position + 1);
         put(" in the file\">");
         text(record.name);
-        put(" <span class=\"nr\">");
+        put("&#160;<span class=\"nr\">");
         number(record.number);
         put("</span></span>");
     }
@@ -285,11 +285,11 @@ void put_summary(Page& page) {
     page.put(
         "<p class=\"note\">Expected by chance: how many pairs of unrelated clones would agree at every "
         "locus, and how many unrelated trios and duos would pass the exclusion test at every locus, among the ");
-    page.put(chance(c.expected.tested_pairs));
+    page.put(table_fixed(c.expected.tested_pairs, 0));
     page.put(" pairs, ");
-    page.put(chance(c.expected.tested_trios));
+    page.put(table_fixed(c.expected.tested_trios, 0));
     page.put(" trios and ");
-    page.put(chance(c.expected.tested_duos));
+    page.put(table_fixed(c.expected.tested_duos, 0));
     page.put(
         " duos tested. A count near its expectation says that most of the listed items may be chance.</p>\n"
         "</section>\n");
@@ -756,9 +756,10 @@ void put_pedigree(Page& page, const PedigreeGraph& pedigree) {
     page.number(pedigree.trios_drawn);
     page.put(" trios, ");
     page.number(pedigree.near_trios_drawn);
-    page.put(" near-miss trios and the ");
+    page.put(" near-miss trios and ");
     page.number(pedigree.duos_drawn);
-    page.put(" strongest duos");
+    page.put(pedigree.duos_drawn == 1 ? " duo" : " duos");
+    page.put(" (the strongest of those with no failing locus that no trio joins)");
     if (pedigree.trios_drawn < pedigree.trios_listed || pedigree.near_trios_drawn < pedigree.near_trios_listed)
         page.put(" (trios among synonyms, and those beyond the strongest, are not drawn)");
     page.put(".</p>\n");

@@ -7,6 +7,13 @@
 #include "format/console.h"
 
 namespace morvanti {
+namespace {
+
+bool reading_listed = true;
+
+}  // namespace
+
+void set_reading_listed(bool listed) { reading_listed = listed; }
 
 void read_header_line(std::string_view line, GenotypeData& data) {
     FieldCursor cursor = start_line(line);
@@ -19,6 +26,10 @@ void read_header_line(std::string_view line, GenotypeData& data) {
         LocusTable& locus = data.loci[static_cast<std::size_t>(data.locus_count)];
         locus.name.assign(*name);
         ++data.locus_count;
+        if (!reading_listed) {
+            next_field(cursor);  // second allele column of the locus
+            continue;
+        }
         OutputFile& out = console();
         out.put("Locus ");
         out.put_int(data.locus_count);
@@ -125,6 +136,7 @@ int read_clone_line(LineReader& reader, CloneRecord& clone, ReadProblem& problem
             problem = ReadProblem::too_many_allele_columns;
             return -1;
     }
+    if (!reading_listed) return 0;
     OutputFile& out = console();
     out.put("Reading clone : ");
     // The message shows the name as read, before the '*' of an incomplete clone.

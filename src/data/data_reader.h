@@ -8,6 +8,11 @@
 
 namespace morvanti {
 
+// Whether the reader lists every locus and clone on standard output as it
+// reads them ("Locus %d : %s", "Reading clone : %s"); on unless a program
+// that keeps its own console output turns it off.
+void set_reading_listed(bool listed);
+
 // Stores the locus names of a header line and sets locus_count; prints
 // "Locus %d : %s" for each.
 void read_header_line(std::string_view line, GenotypeData& data);

@@ -15,15 +15,27 @@ struct Duo {
     int second = 0;
     LocusMask compared = 0;
     LocusMask failing = 0;  // compared loci with no allele in common
-    // Likelihood ratio parent-offspring versus unrelated over the passing loci.
+    // Passing loci at which one of the four alleles is no allele index (an
+    // other negative value): without frequencies they leave the ratio alone.
+    LocusMask unrated = 0;
+    // Likelihood ratio parent-offspring versus unrelated, the product over
+    // the other passing loci (1 for none).
     double ratio = 1;
-    // Expected number of unrelated clones of the collection that would fit as
-    // a parent of `first` (of `second`) as well as this one does.
+    // Expected number of unrelated clones of the collection (the clone_count
+    // - 1 others) that would fit as a parent of `first` (of `second`): the
+    // product over the compared loci of the chance that a random clone
+    // carries one of its alleles there.
     double expected_parents_of_first = 0;
     double expected_parents_of_second = 0;
 };
 
-// Frequencies must be stored. Duos ordered by first, then second.
+// Frequencies must be stored. A duo needs one compared locus at least, also
+// when M is 0. Duos ordered by first, then second.
 std::vector<Duo> find_duos(const GenotypeData& data, const RelationOptions& options);
+
+// The ratio parent-offspring versus unrelated of one locus, T(o | parent) /
+// P(o), for parent (a, b) and offspring (c, d), all allele indices of the
+// locus. The same value with the two clones exchanged.
+double duo_locus_ratio(const LocusTable& locus, const AllelePair& parent, const AllelePair& offspring);
 
 }  // namespace morvanti

@@ -15,10 +15,10 @@ struct IdentityPair {
     int first = 0;
     int second = 0;
     LocusMask compared = 0;
-    LocusMask differing = 0;         // a subset of compared
-    bool listed_as_synonyms = false; // the synonym file of morvanti lists the pair
-    double chance_unrelated = 1;     // product of PI over the matching loci
-    double chance_sibs = 1;          // product of PI(sib) over the matching loci
+    LocusMask differing = 0;          // a subset of compared
+    bool listed_as_synonyms = false;  // the synonym file of morvanti lists the pair
+    double chance_unrelated = 1;      // product of PI over the matching loci
+    double chance_sibs = 1;           // product of PI(sib) over the matching loci
 };
 
 // Clones joined by exact matches (pairs above with no differing locus), each

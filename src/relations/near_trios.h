@@ -31,11 +31,19 @@ struct NearTrio {
     std::vector<FailingLocus> failing;  // ascending loci
     // The five combined ratios over the passing loci, with the observed
     // frequencies and with their 95% upper limits.
-    RelationshipRatios observed;
+    // parent1 is parent (1) of the ratios. A passing locus at which one of
+    // the six alleles is no allele index (an other negative value) has no
+    // frequencies: it leaves the products alone and is listed in `unrated`.
+    RelationshipRatios observed;  // 1s without a rated locus
     RelationshipRatios upper;
-    bool in_parents_file = false;  // morvanti writes this trio in its parents file
-    // Expected number of unrelated parent pairs of the collection that would
-    // fit this offspring as well.
+    LocusMask unrated = 0;
+    // morvanti writes this trio in its parents file: it fails nowhere, its
+    // three clones are typed and differ pairwise (genotypes_differ).
+    bool in_parents_file = false;
+    // Expected number of unrelated parent pairs of the collection (the
+    // (clone_count - 1)(clone_count - 2)/2 pairs of other clones) that would
+    // fit this offspring as well: their number times the product over the
+    // compared loci of the chance that a random pair fits its genotype.
     double expected_pairs = 0;
 };
 
@@ -43,7 +51,22 @@ struct NearTrio {
 std::vector<NearTrio> find_near_trios(const GenotypeData& data, const RelationOptions& options);
 
 // The repeat step of a locus: the most common difference between neighbouring
-// allele sizes (0 with fewer than two sizes).
+// allele sizes of its table; of equally common differences the smallest (a
+// larger one is often a multiple with an allele unseen between). 0 with fewer
+// than two sizes.
 int repeat_step(const LocusTable& locus);
+
+// The cause of a failing locus, tested in this order:
+// - null_allele: the offspring and a parent are both homozygous, for
+//   different alleles;
+// - repeat_step: one parent carries one offspring allele, and the other
+//   offspring allele, which the other parent would have to supply, lies
+//   exactly one repeat step (step above 0) from an allele of that other
+//   parent, in sizes;
+// - mismatch: anything else.
+// Sizes are those of the allele table; a value that is no allele index counts
+// as the size it was read as.
+FailureCause failure_cause(const LocusTable& locus, int step, const AllelePair& parent1, const AllelePair& parent2,
+                           const AllelePair& offspring);
 
 }  // namespace morvanti

@@ -12,6 +12,7 @@
 #include "format/number_format.h"
 #include "format/output_file.h"
 #include "format/table_number.h"
+#include "relations/near_trios.h"
 #include "report/html_escape.h"
 #include "report/strength_order.h"
 #include "stats/allele_frequencies.h"
@@ -104,7 +105,7 @@ constexpr const char* RATIO_NAMES[5] = {"XxY", "(1)xX", "rel(2)x(1)", "(2)xX", "
 std::string ratio(double value) { return table_exponent(value); }
 std::string chance(double value) { return table_exponent(value); }
 std::string share(double value) { return table_fixed(value, 6); }
-std::string frequency(double value) { return table_fixed(value, 5); }
+std::string frequency(double value) { return table_fixed(value, 6); }
 std::string coordinate(double value) { return format_fixed(value, 1, 0); }
 
 class Page {
@@ -234,24 +235,29 @@ void put_contents_list(Page& page) {
         "</ol></nav>\n");
 }
 
-void summary_row(Page& page, std::string_view what, std::size_t found, const std::string& expected) {
+// A row of the counts: listed, of them exact, and the numbers of unrelated
+// items expected to pass exactly and with up to K failing loci.
+void summary_row(Page& page, std::string_view what, std::size_t listed, const std::string& exact,
+                 const std::string& expected_exact, const std::string& expected_near) {
     page.put("<tr><th scope=\"row\">");
     page.put(what);
     page.put("</th>");
-    page.number_cell(std::to_string(found));
-    page.number_cell(expected);
+    page.number_cell(std::to_string(listed));
+    page.number_cell(exact);
+    page.number_cell(expected_exact);
+    page.number_cell(expected_near);
     page.put("</tr>\n");
 }
 
 void put_summary(Page& page) {
     const ReportContents& c = page.contents();
     const GenotypeData& data = page.data();
-    std::size_t synonyms = 0;
-    for (const IdentityPair& pair : c.pairs)
-        if (pair.differing == 0) ++synonyms;
-    std::size_t exact = 0;
-    for (const NearTrio& trio : c.trios)
-        if (trio.failing.empty()) ++exact;
+    std::size_t exact_pairs = 0;
+    for (const IdentityPair& pair : c.pairs) exact_pairs += pair.differing == 0 ? 1 : 0;
+    std::size_t exact_duos = 0;
+    for (const Duo& duo : c.duos) exact_duos += duo.failing == 0 ? 1 : 0;
+    std::size_t exact_trios = 0;
+    for (const NearTrio& trio : c.trios) exact_trios += trio.failing.empty() ? 1 : 0;
 
     page.put("<section id=\"summary\">\n<h2>Summary</h2>\n<table class=\"facts\"><tbody>\n");
     page.put("<tr><th scope=\"row\">Data file</th><td>");
@@ -271,20 +277,23 @@ void put_summary(Page& page) {
     page.put("</td></tr>\n</tbody></table>\n");
 
     page.put(
-        "<table class=\"counts\">\n<thead><tr><th>Found</th><th class=\"n\">Listed</th>"
-        "<th class=\"n\">Expected by chance</th></tr></thead>\n<tbody>\n");
+        "<table class=\"counts\">\n<thead><tr><th rowspan=\"2\">Found</th><th class=\"n\" rowspan=\"2\">Listed</th>"
+        "<th class=\"n\" rowspan=\"2\">Of them exact</th><th colspan=\"2\">Expected by chance</th></tr>\n"
+        "<tr><th class=\"n\">exact</th><th class=\"n\">in all</th></tr></thead>\n<tbody>\n");
     const std::string none = "<span class=\"none\">&#8212;</span>";
-    summary_row(page, "Synonym pairs (no locus differs)", synonyms, chance(c.expected.identical_pairs));
-    summary_row(page, "Near-identical pairs (1 to K loci differ)", c.pairs.size() - synonyms, none);
-    summary_row(page, "Synonym groups", c.groups.size(), none);
-    summary_row(page, "Trios (no locus fails)", exact, chance(c.expected.trios));
-    summary_row(page, "Near-miss trios (1 to K loci fail)", c.trios.size() - exact, none);
-    summary_row(page, "Duos (single parent and offspring)", c.duos.size(), chance(c.expected.duos));
-    summary_row(page, "Input checks", c.checks.size(), none);
+    const ChanceExpectations& e = c.expected;
+    summary_row(page, "Identical or near-identical pairs", c.pairs.size(), std::to_string(exact_pairs),
+                chance(e.identical_pairs), chance(e.near_pairs));
+    summary_row(page, "Synonym groups", c.groups.size(), none, none, none);
+    summary_row(page, "Single parent-offspring pairs (duos)", c.duos.size(), std::to_string(exact_duos), chance(e.duos),
+                chance(e.near_duos));
+    summary_row(page, "Trios", c.trios.size(), std::to_string(exact_trios), chance(e.trios), chance(e.near_trios));
+    summary_row(page, "Input checks", c.checks.size(), none, none, none);
     page.put("</tbody></table>\n");
     page.put(
-        "<p class=\"note\">Expected by chance: how many pairs of unrelated clones would agree at every "
-        "locus, and how many unrelated trios and duos would pass the exclusion test at every locus, among the ");
+        "<p class=\"note\">Exact: no locus differs or fails. Expected by chance: how many pairs of unrelated "
+        "clones would agree, and how many unrelated duos and trios would pass the exclusion test, at every "
+        "locus (exact) and at all but at most K loci (in all), among the ");
     page.put(table_fixed(c.expected.tested_pairs, 0));
     page.put(" pairs, ");
     page.put(table_fixed(c.expected.tested_trios, 0));
@@ -462,13 +471,15 @@ void put_loci(Page& page) {
     }
     page.put(
         "<p>How much each locus tells: its alleles, heterozygosity, the estimated frequency of null "
-        "alleles, the chance that it excludes a wrong parent, that unrelated clones or sibs look "
+        "alleles, the share of missing alleles, the repeat step (the most common difference between "
+        "neighbouring sizes), the chance that it excludes a wrong parent, that unrelated clones or sibs look "
         "identical at it, and that a random pair (a random clone) passes as parents (as a parent). "
         "All of it is in <a href=\"loci.tsv\">loci.tsv</a> and <a href=\"alleles.tsv\">alleles.tsv</a>.</p>\n");
     page.put("<div class=\"wrap\"><table class=\"sortable loci\">\n");
-    page.head(
-        {"Locus", "Alleles", "Copies", "He", "Ho", "Null alleles", "Exclusion", "PI", "PI sib", "NE pair", "NE single"},
-        {"Alleles", "Copies", "He", "Ho", "Null alleles", "Exclusion", "PI", "PI sib", "NE pair", "NE single"});
+    page.head({"Locus", "Alleles", "Copies", "Missing", "Repeat step", "He", "Ho", "Null alleles", "Exclusion", "PI",
+               "PI sib", "NE pair", "NE single"},
+              {"Alleles", "Copies", "Missing", "Repeat step", "He", "Ho", "Null alleles", "Exclusion", "PI", "PI sib",
+               "NE pair", "NE single"});
     for (int locus = 0; locus < data.locus_count; ++locus) {
         const LocusTable& table = data.loci[static_cast<std::size_t>(locus)];
         page.put("<tr class=\"locus\"><td>");
@@ -476,14 +487,23 @@ void put_loci(Page& page) {
         page.put("</td>");
         page.number_cell(std::to_string(table.allele_count));
         page.number_cell(std::to_string(table.gene_count));
+        int missing = 0;
+        for (int i = 0; i < data.clone_count; ++i) {
+            const AllelePair& pair = data.clones[static_cast<std::size_t>(i)].alleles[static_cast<std::size_t>(locus)];
+            missing += (pair.first == MISSING_ALLELE ? 1 : 0) + (pair.second == MISSING_ALLELE ? 1 : 0);
+        }
+        const double missing_share = data.clone_count > 0 ? missing / (2.0 * data.clone_count) : 0.0;
+        page.number_cell(table_fixed(missing_share, 4));
+        page.number_cell(std::to_string(repeat_step(table)));
         page.number_cell(share(expected_heterozygosity(data, locus)));
         page.number_cell(share(observed_heterozygosity(data, locus)));
         page.number_cell(share(null_allele_frequency(data, locus)));
         page.number_cell(share(exclusion_probability(data, locus)));
-        page.number_cell(chance(pi_unrelated(data, locus)));
-        page.number_cell(chance(pi_sib(data, locus)));
+        // The chances as in loci.tsv; the tables' own when the run made them.
         const bool known = static_cast<std::size_t>(locus) < c.chances.size();
-        const LocusChances& chances = known ? c.chances[static_cast<std::size_t>(locus)] : LocusChances{};
+        const LocusChances chances = known ? c.chances[static_cast<std::size_t>(locus)] : LocusChances{};
+        page.number_cell(chance(known ? chances.identity_unrelated : pi_unrelated(data, locus)));
+        page.number_cell(chance(known ? chances.identity_sibs : pi_sib(data, locus)));
         page.number_cell(known ? chance(chances.non_exclusion_pair) : "NA");
         page.number_cell(known ? chance(chances.non_exclusion_single) : "NA");
         page.put("</tr>\n");
@@ -790,19 +810,24 @@ void put_pedigree(Page& page, const PedigreeGraph& pedigree) {
     page.put("</section>\n");
 }
 
-bool write_file(const std::filesystem::path& path, std::string_view text) {
-    const std::filesystem::path part = path.string() + ".part";
+// Writes one file under its temporary name and renames it; empty or the message.
+std::string write_file(const std::filesystem::path& folder, const std::string& name, std::string_view text) {
+    const std::filesystem::path temporary = folder / ("." + name + ".partial");
+    const std::filesystem::path final_path = folder / name;
     OutputFile file;
-    if (!file.create(part.string())) return false;
+    if (!file.create(temporary.string())) return "cannot create file " + temporary.string();
     file.put_long(text);
-    if (!file.close()) {
-        std::error_code ignored;
-        std::filesystem::remove(part, ignored);
-        return false;
-    }
     std::error_code error;
-    std::filesystem::rename(part, path, error);
-    return !error;
+    if (!file.close()) {
+        std::filesystem::remove(temporary, error);
+        return "could not write file " + temporary.string();
+    }
+    std::filesystem::rename(temporary, final_path, error);
+    if (error) {
+        std::filesystem::remove(temporary, error);
+        return "cannot rename " + temporary.string() + " to " + final_path.string() + ": " + error.message();
+    }
+    return {};
 }
 
 }  // namespace
@@ -834,14 +859,13 @@ std::string write_report_page_files(const ReportContents& contents, const std::s
     const std::filesystem::path dir(folder);
     TextBuffer text;
     write_pedigree_dot(pedigree, text);
-    if (!write_file(dir / "pedigree.dot", text.text())) return (dir / "pedigree.dot").string();
+    if (std::string problem = write_file(dir, PAGE_FILES[1], text.text()); !problem.empty()) return problem;
     text.clear();
     write_pedigree_svg(pedigree, text);
-    if (!write_file(dir / "pedigree.svg", text.text())) return (dir / "pedigree.svg").string();
+    if (std::string problem = write_file(dir, PAGE_FILES[2], text.text()); !problem.empty()) return problem;
     text.clear();
     write_report_page(contents, pedigree, text);
-    if (!write_file(dir / "index.html", text.text())) return (dir / "index.html").string();
-    return {};
+    return write_file(dir, PAGE_FILES[0], text.text());
 }
 
 }  // namespace morvanti

@@ -20,9 +20,13 @@ inline constexpr int PAGE_LIST_ROWS = 300;
 // identity, parentage and the pedigree drawing.
 void write_report_page(const ReportContents& contents, const PedigreeGraph& pedigree, TextBuffer& page);
 
-// Writes index.html, pedigree.dot and pedigree.svg into `folder`, each under a
-// temporary name first and renamed when whole. Gives the path of the file
-// that could not be written, or an empty text when all three were.
+// The files the page step writes into the output folder.
+inline constexpr const char* PAGE_FILES[] = {"index.html", "pedigree.dot", "pedigree.svg"};
+
+// Writes the three files into `folder`, each under the temporary name of the
+// tables (".index.html.partial") first and renamed when whole. Gives an empty
+// text, or the one-line message of the failure; no file is then left half
+// written under its name.
 std::string write_report_page_files(const ReportContents& contents, const std::string& folder);
 
 }  // namespace morvanti

@@ -1,8 +1,8 @@
 #pragma once
 
 // Report contents for the tests of the page and the pedigree: the example data
-// read, coded and counted as the report program does, with the relations of
-// the example as its README lists them, and small data sets made in place.
+// read and searched as the report program does, and small data sets made in
+// place with relations set by hand.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -12,7 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include "checks/input_checks.h"
 #include "data/data_reader.h"
+#include "relations/chance.h"
+#include "relations/duos.h"
+#include "relations/near_identity.h"
+#include "relations/near_trios.h"
 #include "report/report_contents.h"
 #include "stats/allele_frequencies.h"
 
@@ -31,8 +36,7 @@ struct OwnedContents {
 
 inline void store_frequencies(GenotypeData& data) {
     count_allele_copies(data);
-    for (int locus = 0; locus < data.locus_count; ++locus)
-        if (data.loci[static_cast<std::size_t>(locus)].gene_count > 0) store_allele_frequencies(data, locus);
+    for (int locus = 0; locus < data.locus_count; ++locus) store_allele_frequencies(data, locus);
 }
 
 inline std::string example_path() { return std::string(MORVANTI_SOURCE_DIR) + "/examples/accessions.csv"; }
@@ -61,8 +65,8 @@ inline Duo duo(int a, int b, double ratio) {
     return d;
 }
 
-// The example with its three synonym groups, three trios and the six
-// parent-offspring pairs of those trios as its duos.
+// The example as the report program finds it: read, counted, and searched
+// with K = 1 and M = 5 (half of its 10 loci).
 inline std::unique_ptr<OwnedContents> example_contents() {
     auto owned = std::make_unique<OwnedContents>();
     std::FILE* file = std::fopen(example_path().c_str(), "r");
@@ -71,35 +75,21 @@ inline std::unique_ptr<OwnedContents> example_contents() {
     std::fclose(file);
     if (outcome != ReadOutcome::ok) throw std::runtime_error("cannot read " + example_path());
     store_frequencies(*owned->data);
-    const OwnedContents& o = *owned;
+    const GenotypeData& data = *owned->data;
     ReportContents& c = owned->contents;
     c.data_path = "examples/accessions.csv";
-    c.run_date = "2026-12-30T08:00:00";
+    c.run_date = "2026-12-30T08:00:00+0000";
     c.options.mismatches = 1;
     c.options.min_loci = 5;
+    c.options.threads = 2;
     c.data = owned->data.get();
-    c.chances.resize(static_cast<std::size_t>(o.data->locus_count));
-    c.expected = {7.4e5, 780, 780, 0.012, 0.31, 1.3e-10};
-    for (const auto& [later, earlier] :
-         {std::pair{"Nera di Colle", "Fiorella"}, std::pair{"Rossetta di Valle", "Zelinda"},
-          std::pair{"Acc. 1215", "Nocellina"}}) {
-        IdentityPair pair;
-        pair.first = o.position(earlier);
-        pair.second = o.position(later);
-        pair.compared = 0x3FF;
-        pair.listed_as_synonyms = true;
-        pair.chance_unrelated = 1.7e-13;
-        pair.chance_sibs = 3.2e-5;
-        c.pairs.push_back(pair);
-        c.groups.push_back({{pair.first, pair.second}});
-    }
-    c.trios = {exact_trio(o.position("Lucortensia"), o.position("Lucente"), o.position("Ortensia"), 2.1e6),
-               exact_trio(o.position("Dorina"), o.position("Doralba"), o.position("Uvalba"), 3.37e7),
-               exact_trio(o.position("Doralba Tardiva"), o.position("Doralba"), o.position("Fumosa"), 8.8e5)};
-    for (const NearTrio& trio : std::vector<NearTrio>(c.trios)) {
-        c.duos.push_back(duo(trio.parent1, trio.offspring, 120));
-        c.duos.push_back(duo(trio.parent2, trio.offspring, 95));
-    }
+    c.chances = locus_chances(data);
+    c.expected = chance_expectations(data, c.chances, c.options.mismatches);
+    c.pairs = find_near_identical_pairs(data, c.options);
+    c.groups = synonym_groups(c.pairs);
+    c.duos = find_duos(data, c.options);
+    c.trios = find_near_trios(data, c.options);
+    c.checks = check_input(data, example_path());
     return owned;
 }
 

@@ -33,22 +33,32 @@ TEST(PedigreeGraph, ExampleHoldsExactlyItsTriosAsArrowsAndItsGroupsAsFoldedNodes
     const std::string dot = dot_text(graph);
     const std::string svg = svg_text(graph);
 
+    // The three trios of the example, and no near-miss trio.
     std::multiset<Arrow> expected;
+    std::set<std::string> trios;
     for (const NearTrio& trio : contents.trios) {
+        ASSERT_TRUE(trio.failing.empty());
         expected.insert({trio.parent1, trio.offspring});
         expected.insert({trio.parent2, trio.offspring});
+        const auto name = [&](int clone) { return contents.data->clones[static_cast<std::size_t>(clone)].name; };
+        trios.insert(name(trio.offspring) + " = " + name(trio.parent1) + " x " + name(trio.parent2));
     }
+    EXPECT_EQ(trios, (std::set<std::string>{"Dorina = Doralba x Uvalba", "Doralba Tardiva = Doralba x Fumosa",
+                                            "Lucortensia = Lucente x Ortensia"}));
     EXPECT_EQ(testing::dot_arrows(dot, "trio"), expected);
     EXPECT_EQ(testing::svg_arrows(svg, "trio"), expected);
     EXPECT_TRUE(testing::svg_arrows(svg, "near").empty());
     EXPECT_EQ(graph.trios_drawn, 3);
 
-    // Two kin groups: Doralba's family of five, and Lucortensia's of three.
-    ASSERT_EQ(graph.groups.size(), 2u);
+    // Doralba's family of five, Lucortensia's of three, and Brunetta with
+    // Erbaluna, the one exact duo that no trio explains.
+    ASSERT_EQ(graph.groups.size(), 3u);
     EXPECT_EQ(graph.groups[0].nodes.size(), 5u);
     EXPECT_EQ(graph.groups[0].trios, 2);
     EXPECT_EQ(graph.groups[1].nodes.size(), 3u);
-    EXPECT_NE(graph.groups[0].svg.find("<svg"), std::string::npos);
+    EXPECT_EQ(graph.groups[2].nodes, (std::vector<int>{example->position("Brunetta"), example->position("Erbaluna")}));
+    EXPECT_EQ(graph.groups[2].duos, 1);
+    for (const KinGroup& group : graph.groups) EXPECT_NE(group.svg.find("<svg"), std::string::npos);
 
     // The synonyms are related to no trio, so the example draws no folded node;
     // make Fiorella's group the offspring of a trio to see one.

@@ -92,7 +92,7 @@ TEST_F(ExamplePage, WritesThePageAndBothPedigreeFilesWithNothingLeftOver) {
     EXPECT_EQ(rows_of(html, "group"), expected_groups(contents()));
     EXPECT_EQ(rows_of(html, "duo"), expected_duos(contents()));
     EXPECT_EQ(count(html, "<figure class=\"locus\">"), 10u);
-    EXPECT_EQ(count(html, "<figure class=\"kin-group\">"), 2u);
+    EXPECT_EQ(count(html, "<figure class=\"kin-group\">"), 3u);
     // Nothing that could make the browser fetch anything; the only addresses
     // are the names of the SVG namespaces.
     for (const char* fetch : {"src=", "<link", "@import", "url(", "https:", "ftp:"})
@@ -185,8 +185,9 @@ const std::string LONG_NAME = std::string(4000, 'W') + "-end";
 std::unique_ptr<testing::OwnedContents> hostile() {
     auto made = testing::example_contents();
     GenotypeData& data = *made->data;
-    const char* names[] = {"<script>alert(1)</script>", "Rosso & Bianco", "\"quoted\" 'single'", "%s%n%x",
-                           "Schönbrunner 桃 🍑", "</td></tr></table><b>bold", "bad \xFF byte"};
+    const char* names[] = {
+        "<script>alert(1)</script>", "Rosso & Bianco", "\"quoted\" 'single'", "%s%n%x", "Schönbrunner 桃 🍑",
+        "</td></tr></table><b>bold", "bad \xFF byte"};
     int clone = 0;
     for (const char* name : names) data.clones[static_cast<std::size_t>(clone++)].name = name;
     data.clones[static_cast<std::size_t>(clone)].name = LONG_NAME;
@@ -209,8 +210,12 @@ std::unique_ptr<testing::OwnedContents> hostile() {
 }
 
 const PageCase PAGE_CASES[] = {
-    {"example", testing::example_contents}, {"no_loci", no_loci}, {"no_clones", no_clones},
-    {"no_trio", no_trio},                   {"no_data", no_data}, {"hostile", hostile},
+    {"example", testing::example_contents},
+    {"no_loci", no_loci},
+    {"no_clones", no_clones},
+    {"no_trio", no_trio},
+    {"no_data", no_data},
+    {"hostile", hostile},
 };
 
 TEST(ReportPage, EveryCaseHasAllSectionsAndParsesAsStrictHtml5) {
@@ -261,11 +266,11 @@ TEST(ReportPage, HostileNamesAppearAsTextNeverAsMarkup) {
     EXPECT_EQ(html.find("<img"), std::string::npos);
     EXPECT_EQ(html.find("<b>"), std::string::npos);
     EXPECT_EQ(html.find("</td></tr></table><b>"), std::string::npos);
-    for (const char* text : {"&lt;script&gt;alert(1)&lt;/script&gt;", "Rosso &amp; Bianco",
-                             "&quot;quoted&quot; &#39;single&#39;", "%s%n%x", "Schönbrunner 桃 🍑",
-                             "&lt;img src=x onerror=alert(2)&gt;", "CSe12\xE2\x90\x8D", "bad \xEF\xBF\xBD byte",
-                             "&lt;b&gt;data&lt;/b&gt;&amp;.csv", "the name ends in &lt;CR&gt; &amp; &quot;more&quot;",
-                             "one repeat step", "null allele"})
+    for (const char* text :
+         {"&lt;script&gt;alert(1)&lt;/script&gt;", "Rosso &amp; Bianco", "&quot;quoted&quot; &#39;single&#39;",
+          "%s%n%x", "Schönbrunner 桃 🍑", "&lt;img src=x onerror=alert(2)&gt;", "CSe12\xE2\x90\x8D",
+          "bad \xEF\xBF\xBD byte", "&lt;b&gt;data&lt;/b&gt;&amp;.csv",
+          "the name ends in &lt;CR&gt; &amp; &quot;more&quot;", "one repeat step", "null allele"})
         EXPECT_NE(html.find(text), std::string::npos) << text;
     EXPECT_NE(html.find(LONG_NAME), std::string::npos);  // the page keeps the whole name
 }

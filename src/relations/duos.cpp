@@ -1,0 +1,81 @@
+#include "relations/duos.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "relations/chance.h"
+#include "relations/pair_masks.h"
+#include "relations/parallel_rows.h"
+
+namespace morvanti {
+namespace {
+
+bool has_frequencies(const LocusTable& locus, const AllelePair& pair) {
+    return allele_has_frequency(locus, pair.first) && allele_has_frequency(locus, pair.second);
+}
+
+double expected_parents(const GenotypeData& data, const CloneRecord& offspring, LocusMask compared) {
+    double chance = 1.0;
+    for (LocusMask left = compared; left != 0; left &= left - 1) {
+        const auto k = static_cast<std::size_t>(std::countr_zero(left));
+        chance *= single_parent_fit(data.loci[k], offspring.alleles[k].first, offspring.alleles[k].second);
+    }
+    return static_cast<double>(data.clone_count - 1) * chance;
+}
+
+}  // namespace
+
+double duo_locus_ratio(const LocusTable& locus, const AllelePair& parent, const AllelePair& offspring) {
+    const auto p = [&](std::int32_t allele) { return locus.frequencies[static_cast<std::size_t>(allele)]; };
+    // n_x / 2: the chance that the parent passes on allele x.
+    const auto passes = [&](std::int32_t allele) {
+        return ((parent.first == allele ? 1.0 : 0.0) + (parent.second == allele ? 1.0 : 0.0)) / 2.0;
+    };
+    const std::int32_t c = offspring.first;
+    const std::int32_t d = offspring.second;
+    if (c == d) return passes(c) * p(c) / (p(c) * p(c));
+    return (passes(c) * p(d) + passes(d) * p(c)) / (2.0 * p(c) * p(d));
+}
+
+std::vector<Duo> find_duos(const GenotypeData& data, const RelationOptions& options) {
+    const int n = data.clone_count;
+    const PairMasks masks(data);
+    const int min_loci = std::max(options.min_loci, 1);
+    std::vector<std::vector<Duo>> rows(static_cast<std::size_t>(std::max(n, 0)));
+    parallel_rows(n, options.threads, [&](int a) {
+        PairRow row;
+        masks.fill_row(a, row);
+        const CloneRecord& first = data.clones[static_cast<std::size_t>(a)];
+        for (int b = a + 1; b < n; ++b) {
+            const auto at = static_cast<std::size_t>(b);
+            const LocusMask compared = masks.present(a) & masks.present(b);
+            if (std::popcount(compared) < min_loci) continue;
+            const LocusMask failing = compared & ~(row.first_in_other[at] | row.second_in_other[at]);
+            if (std::popcount(failing) > options.mismatches) continue;
+            const CloneRecord& second = data.clones[at];
+            Duo duo;
+            duo.first = a;
+            duo.second = b;
+            duo.compared = compared;
+            duo.failing = failing;
+            for (LocusMask left = compared & ~failing; left != 0; left &= left - 1) {
+                const int k = std::countr_zero(left);
+                const LocusTable& locus = data.loci[static_cast<std::size_t>(k)];
+                const AllelePair& x = first.alleles[static_cast<std::size_t>(k)];
+                const AllelePair& y = second.alleles[static_cast<std::size_t>(k)];
+                if (has_frequencies(locus, x) && has_frequencies(locus, y))
+                    duo.ratio *= duo_locus_ratio(locus, x, y);
+                else
+                    duo.unrated |= LocusMask{1} << k;
+            }
+            duo.expected_parents_of_first = expected_parents(data, first, compared);
+            duo.expected_parents_of_second = expected_parents(data, second, compared);
+            rows[static_cast<std::size_t>(a)].push_back(duo);
+        }
+    });
+    std::vector<Duo> duos;
+    for (std::vector<Duo>& row : rows) duos.insert(duos.end(), row.begin(), row.end());
+    return duos;
+}
+
+}  // namespace morvanti

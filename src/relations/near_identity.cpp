@@ -1,0 +1,92 @@
+#include "relations/near_identity.h"
+
+#include <algorithm>
+#include <bit>
+#include <numeric>
+
+#include "compare/genotype_mismatch.h"
+#include "relations/chance.h"
+#include "relations/pair_masks.h"
+#include "relations/parallel_rows.h"
+
+namespace morvanti {
+
+std::vector<IdentityPair> find_near_identical_pairs(const GenotypeData& data, const RelationOptions& options) {
+    const int n = data.clone_count;
+    const PairMasks masks(data);
+    const std::vector<LocusChances> chances = locus_chances(data);
+    // A pair is compared at one locus at least, whatever M asks.
+    const int min_loci = std::max(options.min_loci, 1);
+    std::vector<std::vector<IdentityPair>> rows(static_cast<std::size_t>(std::max(n, 0)));
+    parallel_rows(n, options.threads, [&](int a) {
+        PairRow row;
+        masks.fill_row(a, row);
+        for (int b = a + 1; b < n; ++b) {
+            const auto at = static_cast<std::size_t>(b);
+            const LocusMask compared = masks.present(a) & masks.present(b);
+            if (std::popcount(compared) < min_loci) continue;
+            // Two genotypes are the same unordered pair exactly when each
+            // allele of either is one of the other's.
+            const LocusMask same = row.first_in_other[at] & row.second_in_other[at] & row.other_first_in[at] &
+                                   row.other_second_in[at] & compared;
+            const LocusMask differing = compared & ~same;
+            if (std::popcount(differing) > options.mismatches) continue;
+            IdentityPair pair;
+            pair.first = a;
+            pair.second = b;
+            pair.compared = compared;
+            pair.differing = differing;
+            pair.listed_as_synonyms =
+                same_genotype(data.clones[static_cast<std::size_t>(a)], data.clones[static_cast<std::size_t>(b)]);
+            for (LocusMask left = same; left != 0; left &= left - 1) {
+                const auto k = static_cast<std::size_t>(std::countr_zero(left));
+                if (data.loci[k].allele_count <= 0) continue;  // only other negative values meet there
+                pair.chance_unrelated *= chances[k].identity_unrelated;
+                pair.chance_sibs *= chances[k].identity_sibs;
+            }
+            rows[static_cast<std::size_t>(a)].push_back(pair);
+        }
+    });
+    std::vector<IdentityPair> pairs;
+    for (std::vector<IdentityPair>& row : rows) pairs.insert(pairs.end(), row.begin(), row.end());
+    return pairs;
+}
+
+std::vector<SynonymGroup> synonym_groups(const std::vector<IdentityPair>& pairs) {
+    int clones = 0;
+    for (const IdentityPair& pair : pairs) clones = std::max({clones, pair.first + 1, pair.second + 1});
+    // Union-find, each root the smallest clone of its group.
+    std::vector<int> parent(static_cast<std::size_t>(clones));
+    std::iota(parent.begin(), parent.end(), 0);
+    const auto root = [&](int c) {
+        while (parent[static_cast<std::size_t>(c)] != c) {
+            parent[static_cast<std::size_t>(c)] = parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(c)])];
+            c = parent[static_cast<std::size_t>(c)];
+        }
+        return c;
+    };
+    std::vector<char> joined(static_cast<std::size_t>(clones), 0);
+    for (const IdentityPair& pair : pairs) {
+        if (pair.differing != 0) continue;
+        const int x = root(pair.first);
+        const int y = root(pair.second);
+        parent[static_cast<std::size_t>(std::max(x, y))] = std::min(x, y);
+        joined[static_cast<std::size_t>(pair.first)] = 1;
+        joined[static_cast<std::size_t>(pair.second)] = 1;
+    }
+    std::vector<SynonymGroup> groups;
+    std::vector<int> group_of(static_cast<std::size_t>(clones), -1);
+    for (int c = 0; c < clones; ++c) {
+        if (!joined[static_cast<std::size_t>(c)]) continue;
+        const int r = root(c);
+        int& group = group_of[static_cast<std::size_t>(r)];
+        if (group < 0) {
+            group = static_cast<int>(groups.size());
+            groups.emplace_back();
+        }
+        groups[static_cast<std::size_t>(group)].clones.push_back(c);
+    }
+    return groups;
+}
+
+}  // namespace morvanti

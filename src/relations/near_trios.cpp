@@ -1,0 +1,153 @@
+#include "relations/near_trios.h"
+
+#include <algorithm>
+#include <bit>
+#include <map>
+
+#include "compare/genotype_mismatch.h"
+#include "relations/chance.h"
+#include "relations/parallel_rows.h"
+#include "relations/trio_matches.h"
+#include "stats/allele_frequencies.h"
+
+namespace morvanti {
+namespace {
+
+bool carries(const AllelePair& pair, std::int32_t allele) { return pair.first == allele || pair.second == allele; }
+
+bool homozygous(const AllelePair& pair) { return pair.first == pair.second; }
+
+std::int64_t size_of(const LocusTable& locus, std::int32_t allele) {
+    if (allele_has_frequency(locus, allele)) return locus.allele_sizes[static_cast<std::size_t>(allele)];
+    return allele;
+}
+
+bool one_step_apart(const LocusTable& locus, int step, std::int32_t allele, const AllelePair& parent) {
+    const std::int64_t size = size_of(locus, allele);
+    for (const std::int32_t other : {parent.first, parent.second}) {
+        const std::int64_t difference = size - size_of(locus, other);
+        if (difference == step || difference == -step) return true;
+    }
+    return false;
+}
+
+// The upper limits of the frequencies of every allele of every locus.
+std::vector<std::vector<double>> upper_limits(const GenotypeData& data) {
+    std::vector<std::vector<double>> limits(static_cast<std::size_t>(std::max(data.locus_count, 0)));
+    for (std::size_t k = 0; k < limits.size(); ++k) {
+        const LocusTable& locus = data.loci[k];
+        for (int a = 0; a < std::min(locus.allele_count, MAX_ALLELES); ++a)
+            limits[k].push_back(
+                upper_confidence_limit(static_cast<double>(locus.copy_counts[static_cast<std::size_t>(a)]),
+                                       static_cast<double>(locus.gene_count)));
+    }
+    return limits;
+}
+
+RelationshipRatios ones() {
+    RelationshipRatios ratios;
+    ratios.values.fill(1.0);
+    return ratios;
+}
+
+}  // namespace
+
+int repeat_step(const LocusTable& locus) {
+    const int sizes = std::min(locus.allele_count, MAX_ALLELES);
+    std::map<std::int64_t, int> counts;
+    for (int a = 1; a < sizes; ++a)
+        ++counts[static_cast<std::int64_t>(locus.allele_sizes[static_cast<std::size_t>(a)]) -
+                 locus.allele_sizes[static_cast<std::size_t>(a - 1)]];
+    std::int64_t step = 0;
+    int most = 0;
+    for (const auto& [difference, count] : counts) {  // ascending: ties keep the smallest
+        if (count > most) {
+            most = count;
+            step = difference;
+        }
+    }
+    return static_cast<int>(std::min<std::int64_t>(step, INT32_MAX));
+}
+
+FailureCause failure_cause(const LocusTable& locus, int step, const AllelePair& parent1, const AllelePair& parent2,
+                           const AllelePair& offspring) {
+    if (homozygous(offspring)) {
+        for (const AllelePair* parent : {&parent1, &parent2})
+            if (homozygous(*parent) && parent->first != offspring.first) return FailureCause::null_allele;
+    }
+    if (step > 0) {
+        const AllelePair* parents[2] = {&parent1, &parent2};
+        const std::int32_t alleles[2] = {offspring.first, offspring.second};
+        for (int giver = 0; giver < 2; ++giver) {
+            for (int given = 0; given < 2; ++given) {
+                if (!carries(*parents[giver], alleles[given])) continue;
+                if (one_step_apart(locus, step, alleles[1 - given], *parents[1 - giver]))
+                    return FailureCause::repeat_step;
+            }
+        }
+    }
+    return FailureCause::mismatch;
+}
+
+std::vector<NearTrio> find_near_trios(const GenotypeData& data, const RelationOptions& options) {
+    const std::vector<TrioMatch> matches = find_trio_matches(data, options);
+    const auto loci = static_cast<std::size_t>(std::max(data.locus_count, 0));
+    std::vector<int> steps(loci);
+    for (std::size_t k = 0; k < loci; ++k) steps[k] = repeat_step(data.loci[k]);
+    const std::vector<std::vector<double>> limits = upper_limits(data);
+    const double others = static_cast<double>(data.clone_count) - 1.0;
+    const double candidate_pairs = others * (others - 1.0) / 2.0;
+
+    std::vector<NearTrio> trios(matches.size());
+    parallel_rows(static_cast<int>(matches.size()), options.threads, [&](int m) {
+        const TrioMatch& match = matches[static_cast<std::size_t>(m)];
+        NearTrio& trio = trios[static_cast<std::size_t>(m)];
+        const CloneRecord& x = data.clones[static_cast<std::size_t>(match.parent1)];
+        const CloneRecord& y = data.clones[static_cast<std::size_t>(match.parent2)];
+        const CloneRecord& o = data.clones[static_cast<std::size_t>(match.offspring)];
+        trio.parent1 = match.parent1;
+        trio.parent2 = match.parent2;
+        trio.offspring = match.offspring;
+        trio.compared = match.compared;
+        trio.observed = ones();
+        trio.upper = ones();
+        double fit = 1.0;
+        for (LocusMask left = match.compared; left != 0; left &= left - 1) {
+            const auto k = static_cast<std::size_t>(std::countr_zero(left));
+            const LocusTable& locus = data.loci[k];
+            const AllelePair& a = x.alleles[k];
+            const AllelePair& b = y.alleles[k];
+            const AllelePair& c = o.alleles[k];
+            fit *= parent_pair_fit(locus, c.first, c.second);
+            if (match.failing >> k & 1) {
+                trio.failing.push_back({static_cast<int>(k), failure_cause(locus, steps[k], a, b, c)});
+                continue;
+            }
+            bool rated = true;
+            for (const std::int32_t allele : {a.first, a.second, b.first, b.second, c.first, c.second})
+                rated = rated && allele_has_frequency(locus, allele);
+            if (!rated) {
+                trio.unrated |= LocusMask{1} << k;
+                continue;
+            }
+            const auto o1 = static_cast<std::size_t>(c.first);
+            const auto o2 = static_cast<std::size_t>(c.second);
+            RelationshipRatios observed;
+            RelationshipRatios upper;
+            relationship_ratios(c.first, c.second, a.first, a.second, b.first, b.second, locus.frequencies[o1],
+                                locus.frequencies[o2], observed);
+            relationship_ratios(c.first, c.second, a.first, a.second, b.first, b.second, limits[k][o1], limits[k][o2],
+                                upper);
+            for (std::size_t v = 0; v < observed.values.size(); ++v) {
+                trio.observed.values[v] *= observed.values[v];
+                trio.upper.values[v] *= upper.values[v];
+            }
+        }
+        trio.expected_pairs = candidate_pairs * fit;
+        trio.in_parents_file = match.failing == 0 && x.typed_loci > 0 && y.typed_loci > 0 && o.typed_loci > 0 &&
+                               genotypes_differ(x, o) && genotypes_differ(y, o) && genotypes_differ(x, y);
+    });
+    return trios;
+}
+
+}  // namespace morvanti

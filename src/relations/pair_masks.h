@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "data/genotype_data.h"
+#include "data/locus_mask.h"
+
+namespace morvanti {
+
+// The loci at which one clone's alleles meet another's, for one clone against
+// every clone at once. Only the header's loci take part; values are compared
+// as stored (other negative values like alleles), MISSING_ALLELE never.
+struct PairRow {
+    std::vector<LocusMask> first_in_other;   // entry b: loci where this clone's first allele is one of b's
+    std::vector<LocusMask> second_in_other;  // the same for this clone's second allele
+    std::vector<LocusMask> other_first_in;   // entry b: loci where b's first allele is one of this clone's
+    std::vector<LocusMask> other_second_in;  // the same for b's second allele
+};
+
+// Bit sets over the clones of who holds which value at each locus; a row of
+// one clone is then a few word operations and bit transposes per 64 clones.
+class PairMasks {
+   public:
+    explicit PairMasks(const GenotypeData& data);
+
+    // Loci at which neither allele of the clone is MISSING_ALLELE.
+    LocusMask present(int clone) const { return present_[static_cast<std::size_t>(clone)]; }
+
+    // The masks of clone a against every clone (masks are not yet limited to
+    // the loci both have present).
+    void fill_row(int a, PairRow& row) const;
+
+   private:
+    const std::uint64_t* first_is(int locus, int id) const;
+    const std::uint64_t* second_is(int locus, int id) const;
+
+    int clones_ = 0;
+    int loci_ = 0;
+    std::size_t words_ = 0;                   // 64-clone words of one bit set
+    std::vector<LocusMask> present_;          // per clone
+    std::vector<int> ids_;                    // clone * 2 * loci + 2 * locus + side: value id, -1 for missing
+    std::vector<std::size_t> locus_offset_;   // first bit set of each locus
+    std::vector<std::uint64_t> first_sets_;   // per locus and value id: clones whose first allele is it
+    std::vector<std::uint64_t> second_sets_;  // the same for the second allele
+};
+
+}  // namespace morvanti

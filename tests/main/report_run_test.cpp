@@ -1,0 +1,191 @@
+// The report program's command line and its failures: each with its message
+// and exit status, and nothing written over the data file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/run_program.h"
+
+namespace morvanti::testing {
+namespace {
+
+const std::string small_data =
+    "Nr,Name,L1,,L2,\n"
+    "1,Alba,100,104,200,202\n"
+    "2,Bruna,100,104,200,206\n";
+
+bool contains(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+
+struct UsageCase {
+    const char* arguments;
+    const char* message;  // a piece of the one-line message
+};
+
+TEST(ReportCommandLine, UsageErrorsEndWithStatusTwoAndTheOptionNamed) {
+    const UsageCase cases[] = {
+        {"--frobnicate data.csv", "--frobnicate"},
+        {"-k 6 data.csv", "--mismatches"},
+        {"-k -1 data.csv", "--mismatches"},
+        {"-k two data.csv", "--mismatches"},
+        {"-m 0 data.csv", "--min-loci"},
+        {"-m 51 data.csv", "--min-loci"},
+        {"-j 0 data.csv", "--threads"},
+        {"", "DATAFILE"},
+        {"data.csv other.csv", "other.csv"},
+    };
+    for (const UsageCase& usage : cases) {
+        ScratchDir scratch;
+        write_file(scratch.path() / "data.csv", small_data);
+        const ReportRunResult run = run_report(scratch.path(), usage.arguments);
+        EXPECT_EQ(run.status, 2) << usage.arguments;
+        EXPECT_TRUE(contains(run.err, "morvanti-report: ")) << run.err;
+        EXPECT_TRUE(contains(run.err, usage.message)) << usage.arguments << ": " << run.err;
+        EXPECT_EQ(run.out, "") << usage.arguments;
+        EXPECT_FALSE(std::filesystem::exists(scratch.path() / "data.report")) << usage.arguments;
+    }
+}
+
+TEST(ReportCommandLine, HelpAndVersionEndWithStatusZero) {
+    ScratchDir scratch;
+    const ReportRunResult help = run_report(scratch.path(), "--help");
+    EXPECT_EQ(help.status, 0);
+    for (const char* option : {"--output", "--mismatches", "--min-loci", "--threads", "--quiet", "--version"})
+        EXPECT_TRUE(contains(help.out, option)) << option;
+    const ReportRunResult version = run_report(scratch.path(), "--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "morvanti-report 3.01\n");
+}
+
+TEST(ReportRun, WritesTheTablesIntoTheDefaultFolderAndASummary) {
+    ScratchDir scratch;
+    write_file(scratch.path() / "data.csv", small_data);
+    const ReportRunResult run = run_report(scratch.path(), "data.csv");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(contains(run.out, "Read 2 clones with 2 loci from data.csv\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "Tables written to data.report\n")) << run.out;
+    EXPECT_FALSE(contains(run.out, "Reading clone")) << run.out;
+    EXPECT_FALSE(contains(run.out, "Locus 1 :")) << run.out;
+    for (const char* table :
+         {"loci.tsv", "alleles.tsv", "pairs.tsv", "groups.tsv", "duos.tsv", "trios.tsv", "checks.tsv"})
+        EXPECT_TRUE(std::filesystem::exists(scratch.path() / "data.report" / table)) << table;
+}
+
+TEST(ReportRun, OutputOptionNamesTheFolderAndCreatesItsParents) {
+    ScratchDir scratch;
+    write_file(scratch.path() / "data.csv", small_data);
+    const ReportRunResult run = run_report(scratch.path(), "-o out/tables data.csv");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(scratch.path() / "out/tables/pairs.tsv"));
+    EXPECT_FALSE(std::filesystem::exists(scratch.path() / "data.report"));
+}
+
+TEST(ReportRun, UnreadableDataFileEndsWithStatusOne) {
+    ScratchDir scratch;
+    std::filesystem::create_directory(scratch.path() / "folder.csv");
+    for (const char* path : {"missing.csv", "folder.csv"}) {
+        const ReportRunResult run = run_report(scratch.path(), path);
+        EXPECT_EQ(run.status, 1) << path;
+        EXPECT_EQ(run.err, "morvanti-report: Could not open file " + std::string(path) + " !\n");
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_FALSE(std::filesystem::exists(scratch.path() / "missing.report"));
+}
+
+TEST(ReportRun, DataOverTheLimitsGivesTheMessageOfMorvanti) {
+    ScratchDir scratch;
+    std::string text = "Nr,Name,L1,\n";
+    for (int i = 1; i <= 1001; ++i) text += std::to_string(i) + ",C" + std::to_string(i) + ",100,102\n";
+    write_file(scratch.path() / "data.csv", text);
+    const ReportRunResult run = run_report(scratch.path(), "data.csv");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "morvanti-report: data.csv: Too many clones (more than 1000) at line 1002 !\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(std::filesystem::exists(scratch.path() / "data.report"));
+}
+
+TEST(ReportRun, OutputFolderBelowAFileEndsWithStatusOne) {
+    ScratchDir scratch;
+    write_file(scratch.path() / "data.csv", small_data);
+    write_file(scratch.path() / "notes.txt", "notes\n");
+    const ReportRunResult run = run_report(scratch.path(), "-o notes.txt/report data.csv");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(contains(run.err, "morvanti-report: cannot create output folder notes.txt/report: ")) << run.err;
+    EXPECT_EQ(run.err.back(), '\n');
+    EXPECT_EQ(run.out, "");
+}
+
+TEST(ReportRun, UnwritableOutputFolderEndsWithStatusOne) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    ScratchDir scratch;
+    write_file(scratch.path() / "data.csv", small_data);
+    std::filesystem::create_directory(scratch.path() / "locked");
+    std::filesystem::create_directory(scratch.path() / "readonly");
+    ::chmod((scratch.path() / "locked").c_str(), 0555);
+    ::chmod((scratch.path() / "readonly").c_str(), 0555);
+
+    const ReportRunResult inside = run_report(scratch.path(), "-o locked/report data.csv");
+    EXPECT_EQ(inside.status, 1);
+    EXPECT_TRUE(contains(inside.err, "morvanti-report: cannot create output folder locked/report: ")) << inside.err;
+    EXPECT_EQ(inside.out, "");
+
+    const ReportRunResult into = run_report(scratch.path(), "-o readonly data.csv");
+    EXPECT_EQ(into.status, 1);
+    EXPECT_EQ(into.err, "morvanti-report: cannot write into output folder readonly\n");
+    EXPECT_TRUE(std::filesystem::is_empty(scratch.path() / "readonly"));
+}
+
+TEST(ReportRun, OutputFolderThatIsAFileEndsWithStatusOne) {
+    ScratchDir scratch;
+    write_file(scratch.path() / "data.csv", small_data);
+    write_file(scratch.path() / "notes.txt", "notes\n");
+    const ReportRunResult run = run_report(scratch.path(), "-o notes.txt data.csv");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "morvanti-report: output folder notes.txt is a file, not a folder\n");
+    EXPECT_EQ(read_file(scratch.path() / "notes.txt"), "notes\n");
+}
+
+TEST(ReportRun, NothingIsWrittenOverTheDataFile) {
+    struct Case {
+        const char* data_name;
+        const char* arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        // The default folder of run.report is the data file itself.
+        {"run.report", "run.report",
+         "morvanti-report: output folder run.report is the data file; name another with -o\n"},
+        {"data.csv", "-o ./data.csv data.csv",
+         "morvanti-report: output folder ./data.csv is the data file; name another with -o\n"},
+        {"loci.tsv", "-o . loci.tsv", "morvanti-report: output file ./loci.tsv would replace the data file\n"},
+        {"checks.tsv", "-o . checks.tsv", "morvanti-report: output file ./checks.tsv would replace the data file\n"},
+    };
+    for (const Case& run_case : cases) {
+        ScratchDir scratch;
+        write_file(scratch.path() / run_case.data_name, small_data);
+        const ReportRunResult run = run_report(scratch.path(), run_case.arguments);
+        EXPECT_EQ(run.status, 1) << run_case.arguments;
+        EXPECT_EQ(run.err, run_case.message);
+        EXPECT_EQ(read_file(scratch.path() / run_case.data_name), small_data) << run_case.arguments;
+    }
+}
+
+TEST(ReportRun, ReplacesOldTablesAndLeavesNoTemporaryFile) {
+    ScratchDir scratch;
+    write_file(scratch.path() / "data.csv", small_data);
+    std::filesystem::create_directory(scratch.path() / "data.report");
+    write_file(scratch.path() / "data.report" / "pairs.tsv", "old\n");
+    write_file(scratch.path() / "data.report" / "notes.txt", "mine\n");
+    const ReportRunResult run = run_report(scratch.path(), "-q data.csv");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(read_file(scratch.path() / "data.report" / "pairs.tsv"), "old\n");
+    EXPECT_EQ(read_file(scratch.path() / "data.report" / "notes.txt"), "mine\n");
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.path() / "data.report"))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+}
+
+}  // namespace
+}  // namespace morvanti::testing

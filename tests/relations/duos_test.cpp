@@ -1,0 +1,175 @@
+#include "relations/duos.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <random>
+#include <tuple>
+#include <utility>
+
+#include "relation_fixture.h"
+#include "relations/chance.h"
+
+namespace morvanti {
+namespace {
+
+using testing::coded_data;
+using testing::M;
+
+// L1: 100 .25, 102 .25, 104 .375, 106 .125; L2: 200 .375, 202 .5, 204 .125.
+std::unique_ptr<GenotypeData> four_clones() {
+    return coded_data(2, {
+                             {{100, 102}, {200, 200}},
+                             {{102, 104}, {200, 202}},
+                             {{104, 104}, {202, 202}},
+                             {{100, 106}, {202, 204}},
+                         });
+}
+
+TEST(Duos, ClonesSharingAnAlleleEverywhereWithTheirRatio) {
+    const auto data = four_clones();
+    const std::vector<Duo> duos = find_duos(*data, {0, 1, 1});
+    ASSERT_EQ(duos.size(), 2u);
+    // First and second: L1 1/(4 p102) = 1, L2 1/(2 p200) = 4/3.
+    EXPECT_EQ(std::make_pair(duos[0].first, duos[0].second), std::make_pair(0, 1));
+    EXPECT_EQ(duos[0].compared, LocusMask{3});
+    EXPECT_EQ(duos[0].failing, LocusMask{0});
+    EXPECT_NEAR(duos[0].ratio, 4.0 / 3.0, 1e-12);
+    // Three other clones; the first's fit: 1 - (1 - .25 - .25)^2 = .75 at
+    // L1, q200 = 1 - .625^2 = .609375 at L2. The second's: 1 - .375^2 and
+    // 1 - .125^2.
+    EXPECT_NEAR(duos[0].expected_parents_of_first, 3 * 0.75 * 0.609375, 1e-12);
+    EXPECT_NEAR(duos[0].expected_parents_of_second, 3 * 0.859375 * 0.984375, 1e-12);
+    // Second and third: L1 1/(2 p104) = 4/3, L2 1/(2 p202) = 1.
+    EXPECT_EQ(std::make_pair(duos[1].first, duos[1].second), std::make_pair(1, 2));
+    EXPECT_NEAR(duos[1].ratio, 4.0 / 3.0, 1e-12);
+}
+
+TEST(Duos, OneFailingLocusAllowedLeavesItOutOfTheRatio) {
+    const auto data = four_clones();
+    const std::vector<Duo> duos = find_duos(*data, {1, 1, 1});
+    struct Expected {
+        int first, second;
+        LocusMask failing;
+        double ratio;
+    };
+    const Expected expected[] = {
+        {0, 1, 0, 4.0 / 3.0}, {0, 3, 2, 1.0},  // L1 1/(4 p100)
+        {1, 2, 0, 4.0 / 3.0}, {1, 3, 1, 0.5},  // L2 1/(4 p202)
+        {2, 3, 1, 1.0},                        // L2 1/(2 p202)
+    };
+    ASSERT_EQ(duos.size(), std::size(expected));
+    for (std::size_t i = 0; i < duos.size(); ++i) {
+        EXPECT_EQ(std::make_tuple(duos[i].first, duos[i].second, duos[i].failing),
+                  std::make_tuple(expected[i].first, expected[i].second, expected[i].failing));
+        EXPECT_NEAR(duos[i].ratio, expected[i].ratio, 1e-12) << i;
+    }
+}
+
+TEST(Duos, APassingLocusWithoutFrequenciesIsMarkedAndLeftOut) {
+    // They share -5 at L1; at L2, 200 .75 and 202 .25.
+    const auto data = coded_data(2, {{{-5, 100}, {200, 200}}, {{-5, 102}, {200, 202}}});
+    const std::vector<Duo> duos = find_duos(*data, {0, 2, 1});
+    ASSERT_EQ(duos.size(), 1u);
+    EXPECT_EQ(duos[0].unrated, LocusMask{1});
+    EXPECT_NEAR(duos[0].ratio, 1 / (2 * 0.75), 1e-12);
+    EXPECT_NEAR(duos[0].expected_parents_of_first, 1 - 0.25 * 0.25, 1e-12);
+}
+
+TEST(Duos, TheRatioOfALocusIsTheSameWhicheverIsTheParent) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 100; ++round) {
+        const auto data = testing::random_data(random);
+        for (int a = 0; a < data->clone_count; ++a) {
+            for (int b = 0; b < data->clone_count; ++b) {
+                for (int k = 0; k < data->locus_count; ++k) {
+                    const LocusTable& locus = data->loci[static_cast<std::size_t>(k)];
+                    const AllelePair& x =
+                        data->clones[static_cast<std::size_t>(a)].alleles[static_cast<std::size_t>(k)];
+                    const AllelePair& y =
+                        data->clones[static_cast<std::size_t>(b)].alleles[static_cast<std::size_t>(k)];
+                    bool coded = true;
+                    for (const std::int32_t v : {x.first, x.second, y.first, y.second})
+                        coded = coded && allele_has_frequency(locus, v);
+                    const bool shared =
+                        x.first == y.first || x.first == y.second || x.second == y.first || x.second == y.second;
+                    if (!coded || !shared) continue;
+                    EXPECT_NEAR(duo_locus_ratio(locus, x, y), duo_locus_ratio(locus, y, x),
+                                1e-12 * duo_locus_ratio(locus, x, y));
+                }
+            }
+        }
+    }
+}
+
+// The duos by straightforward loops over every pair and locus, the ratio by
+// the likelihoods as the definition gives them.
+std::vector<Duo> reference_duos(const GenotypeData& data, const RelationOptions& options) {
+    std::vector<Duo> duos;
+    for (int a = 0; a < data.clone_count; ++a) {
+        for (int b = a + 1; b < data.clone_count; ++b) {
+            Duo duo{a, b};
+            const CloneRecord& x = data.clones[static_cast<std::size_t>(a)];
+            const CloneRecord& y = data.clones[static_cast<std::size_t>(b)];
+            double first_fit = 1, second_fit = 1;
+            for (int k = 0; k < data.locus_count; ++k) {
+                const LocusTable& locus = data.loci[static_cast<std::size_t>(k)];
+                const AllelePair& p = x.alleles[static_cast<std::size_t>(k)];
+                const AllelePair& o = y.alleles[static_cast<std::size_t>(k)];
+                if (p.first == M || p.second == M || o.first == M || o.second == M) continue;
+                const LocusMask bit = LocusMask{1} << k;
+                duo.compared |= bit;
+                first_fit *= single_parent_fit(locus, p.first, p.second);
+                second_fit *= single_parent_fit(locus, o.first, o.second);
+                if (p.first != o.first && p.first != o.second && p.second != o.first && p.second != o.second) {
+                    duo.failing |= bit;
+                    continue;
+                }
+                bool coded = true;
+                for (const std::int32_t v : {p.first, p.second, o.first, o.second})
+                    coded = coded && allele_has_frequency(locus, v);
+                if (!coded) {
+                    duo.unrated |= bit;
+                    continue;
+                }
+                const auto f = [&](std::int32_t v) { return locus.frequencies[static_cast<std::size_t>(v)]; };
+                const double n_c = (p.first == o.first) + (p.second == o.first);
+                const double n_d = (p.first == o.second) + (p.second == o.second);
+                const double t =
+                    o.first == o.second ? n_c / 2 * f(o.first) : n_c / 2 * f(o.second) + n_d / 2 * f(o.first);
+                const double p_o = o.first == o.second ? f(o.first) * f(o.first) : 2 * f(o.first) * f(o.second);
+                duo.ratio *= t / p_o;
+            }
+            const int compared = std::popcount(duo.compared);
+            if (compared == 0 || compared < options.min_loci || std::popcount(duo.failing) > options.mismatches)
+                continue;
+            duo.expected_parents_of_first = (data.clone_count - 1) * first_fit;
+            duo.expected_parents_of_second = (data.clone_count - 1) * second_fit;
+            duos.push_back(duo);
+        }
+    }
+    return duos;
+}
+
+TEST(Duos, AgreeWithStraightforwardLoopsOnRandomData) {
+    std::mt19937 random(1230);
+    for (int round = 0; round < 300; ++round) {
+        const auto data = testing::random_data(random);
+        const RelationOptions options{round % 4, (round / 4) % 4, 1 + round % 3};
+        const std::vector<Duo> fast = find_duos(*data, options);
+        const std::vector<Duo> slow = reference_duos(*data, options);
+        ASSERT_EQ(fast.size(), slow.size()) << "round " << round;
+        for (std::size_t i = 0; i < fast.size(); ++i) {
+            const auto key = [](const Duo& d) {
+                return std::make_tuple(d.first, d.second, d.compared, d.failing, d.unrated);
+            };
+            ASSERT_EQ(key(fast[i]), key(slow[i])) << "round " << round << " duo " << i;
+            EXPECT_NEAR(fast[i].ratio, slow[i].ratio, 1e-9 * slow[i].ratio);
+            EXPECT_NEAR(fast[i].expected_parents_of_first, slow[i].expected_parents_of_first, 1e-12);
+            EXPECT_NEAR(fast[i].expected_parents_of_second, slow[i].expected_parents_of_second, 1e-12);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace morvanti

@@ -1,0 +1,173 @@
+#include "relations/near_identity.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <random>
+#include <tuple>
+#include <utility>
+
+#include "compare/genotype_mismatch.h"
+#include "relation_fixture.h"
+#include "stats/diversity_indices.h"
+
+namespace morvanti {
+namespace {
+
+using testing::coded_data;
+using testing::M;
+
+LocusMask loci(std::initializer_list<int> list) {
+    LocusMask mask = 0;
+    for (const int k : list) mask |= LocusMask{1} << k;
+    return mask;
+}
+
+// Three loci; frequencies L1 100 .4, 102 .4, 104 .2; L2 200 .7, 202 .3;
+// L3 300 5/9, 304 4/9. By hand: PI 0.2064, 0.4246 and 2481/6561; PI(sib)
+// 0.4816, 0.64615 and 15684/26244.
+std::unique_ptr<GenotypeData> three_loci() {
+    return coded_data(3, {
+                             {{100, 102}, {200, 200}, {300, 304}},
+                             {{102, 100}, {200, 200}, {300, 304}},  // the first with one pair turned
+                             {{100, 102}, {200, 202}, {300, 304}},  // the first but for L2
+                             {{104, 104}, {202, 202}, {M, 300}},
+                             {{100, 102}, {200, 200}, {300, 304}},  // the first exactly
+                         });
+}
+
+constexpr double PI1 = 0.2064, PI2 = 0.4246, PI3 = 2481.0 / 6561.0;
+constexpr double SIB1 = 0.4816, SIB2 = 0.64615, SIB3 = 15684.0 / 26244.0;
+
+TEST(NearIdentity, PairsWithinOneMismatchWithTheirChancesOverTheMatchingLoci) {
+    const auto data = three_loci();
+    const std::vector<IdentityPair> pairs = find_near_identical_pairs(*data, {1, 2, 1});
+    struct Expected {
+        int first, second;
+        LocusMask differing;
+        bool listed;
+        double unrelated, sibs;
+    };
+    const Expected expected[] = {
+        {0, 1, 0, false, PI1 * PI2 * PI3, SIB1 * SIB2 * SIB3},  // order only: not a synonym of morvanti
+        {0, 2, loci({1}), false, PI1 * PI3, SIB1 * SIB3},      {0, 4, 0, true, PI1 * PI2 * PI3, SIB1 * SIB2 * SIB3},
+        {1, 2, loci({1}), false, PI1 * PI3, SIB1 * SIB3},      {1, 4, 0, false, PI1 * PI2 * PI3, SIB1 * SIB2 * SIB3},
+        {2, 4, loci({1}), false, PI1 * PI3, SIB1 * SIB3},
+    };
+    ASSERT_EQ(pairs.size(), std::size(expected));
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        const IdentityPair& pair = pairs[i];
+        const Expected& want = expected[i];
+        EXPECT_EQ(std::make_pair(pair.first, pair.second), std::make_pair(want.first, want.second));
+        EXPECT_EQ(pair.compared, loci({0, 1, 2}));
+        EXPECT_EQ(pair.differing, want.differing) << i;
+        EXPECT_EQ(pair.listed_as_synonyms, want.listed) << i;
+        EXPECT_NEAR(pair.chance_unrelated, want.unrelated, 1e-12) << i;
+        EXPECT_NEAR(pair.chance_sibs, want.sibs, 1e-12) << i;
+    }
+    const std::vector<SynonymGroup> groups = synonym_groups(pairs);
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].clones, (std::vector<int>{0, 1, 4}));
+}
+
+TEST(NearIdentity, MismatchesAndComparedLociBound) {
+    const auto data = three_loci();
+    EXPECT_EQ(find_near_identical_pairs(*data, {0, 2, 1}).size(), 3u);  // the three exact pairs
+    // The fourth clone lacks L3: two loci compared, both differing.
+    EXPECT_EQ(find_near_identical_pairs(*data, {2, 2, 1}).size(), 10u);
+    EXPECT_EQ(find_near_identical_pairs(*data, {2, 3, 1}).size(), 6u);
+}
+
+TEST(NearIdentity, APairNeedsOneComparedLocusEvenWithoutMinimum) {
+    const auto data = coded_data(2, {{{100, 102}, {M, M}}, {{M, 104}, {200, 200}}, {{M, M}, {M, M}}});
+    EXPECT_TRUE(find_near_identical_pairs(*data, {0, 0, 1}).empty());
+    EXPECT_TRUE(find_near_identical_pairs(*data, {5, 0, 1}).empty());
+}
+
+TEST(NearIdentity, OtherNegativeValuesAreComparedByValueAndEnterNoChance) {
+    const auto data = coded_data(2, {{{-5, -7}, {100, 100}}, {{-7, -5}, {100, 100}}, {{-5, -5}, {100, 100}}});
+    const std::vector<IdentityPair> pairs = find_near_identical_pairs(*data, {0, 1, 1});
+    ASSERT_EQ(pairs.size(), 1u);
+    EXPECT_EQ(std::make_pair(pairs[0].first, pairs[0].second), std::make_pair(0, 1));
+    // L1 holds no allele index and L2 one allele of frequency 1: PI 1.
+    EXPECT_EQ(pairs[0].chance_unrelated, 1.0);
+}
+
+TEST(SynonymGroups, ClonesJoinedThroughAThirdFormOneGroup) {
+    // The second and third differ at L2, which the first lacks.
+    const auto data = coded_data(2, {{{100, 102}, {200, M}},
+                                     {{100, 102}, {200, 202}},
+                                     {{102, 100}, {200, 204}},
+                                     {{104, 104}, {200, 200}},
+                                     {{104, 104}, {200, 200}}});
+    const std::vector<IdentityPair> pairs = find_near_identical_pairs(*data, {1, 1, 1});
+    const std::vector<SynonymGroup> groups = synonym_groups(pairs);
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0].clones, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(groups[1].clones, (std::vector<int>{3, 4}));
+}
+
+TEST(SynonymGroups, NearPairsJoinNothingAndGroupsComeByTheirFirstClone) {
+    std::vector<IdentityPair> pairs(4);
+    pairs[0] = {2, 7, 1, 0};
+    pairs[1] = {3, 5, 3, 2};  // differs at a locus
+    pairs[2] = {1, 9, 1, 0};
+    pairs[3] = {7, 9, 1, 0};
+    const std::vector<SynonymGroup> groups = synonym_groups(pairs);
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].clones, (std::vector<int>{1, 2, 7, 9}));
+    EXPECT_TRUE(synonym_groups({}).empty());
+}
+
+// The pairs by straightforward loops over every pair and locus.
+std::vector<IdentityPair> reference_pairs(const GenotypeData& data, const RelationOptions& options) {
+    std::vector<IdentityPair> pairs;
+    for (int a = 0; a < data.clone_count; ++a) {
+        for (int b = a + 1; b < data.clone_count; ++b) {
+            IdentityPair pair{a, b};
+            const CloneRecord& x = data.clones[static_cast<std::size_t>(a)];
+            const CloneRecord& y = data.clones[static_cast<std::size_t>(b)];
+            for (int k = 0; k < data.locus_count; ++k) {
+                const AllelePair& p = x.alleles[static_cast<std::size_t>(k)];
+                const AllelePair& q = y.alleles[static_cast<std::size_t>(k)];
+                if (p.first == M || p.second == M || q.first == M || q.second == M) continue;
+                pair.compared |= LocusMask{1} << k;
+                if (std::minmax(p.first, p.second) != std::minmax(q.first, q.second)) {
+                    pair.differing |= LocusMask{1} << k;
+                } else if (data.loci[static_cast<std::size_t>(k)].allele_count > 0) {
+                    pair.chance_unrelated *= pi_unrelated(data, k);
+                    pair.chance_sibs *= pi_sib(data, k);
+                }
+            }
+            const int compared = std::popcount(pair.compared);
+            if (compared == 0 || compared < options.min_loci || std::popcount(pair.differing) > options.mismatches)
+                continue;
+            pair.listed_as_synonyms = genotype_mismatch(y, x) == 0.0;
+            pairs.push_back(pair);
+        }
+    }
+    return pairs;
+}
+
+TEST(NearIdentity, AgreesWithStraightforwardLoopsOnRandomData) {
+    std::mt19937 random(20261230);
+    for (int round = 0; round < 300; ++round) {
+        const auto data = testing::random_data(random);
+        const RelationOptions options{round % 4, (round / 4) % 4, 1 + round % 3};
+        const std::vector<IdentityPair> fast = find_near_identical_pairs(*data, options);
+        const std::vector<IdentityPair> slow = reference_pairs(*data, options);
+        ASSERT_EQ(fast.size(), slow.size()) << "round " << round;
+        for (std::size_t i = 0; i < fast.size(); ++i) {
+            const auto key = [](const IdentityPair& p) {
+                return std::make_tuple(p.first, p.second, p.compared, p.differing, p.listed_as_synonyms);
+            };
+            ASSERT_EQ(key(fast[i]), key(slow[i])) << "round " << round << " pair " << i;
+            EXPECT_DOUBLE_EQ(fast[i].chance_unrelated, slow[i].chance_unrelated);
+            EXPECT_DOUBLE_EQ(fast[i].chance_sibs, slow[i].chance_sibs);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace morvanti

@@ -1,0 +1,261 @@
+#include "relations/near_trios.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <random>
+#include <tuple>
+
+#include "compare/genotype_mismatch.h"
+#include "relation_fixture.h"
+#include "relations/chance.h"
+#include "stats/allele_frequencies.h"
+
+namespace morvanti {
+namespace {
+
+using testing::coded_data;
+using testing::M;
+
+LocusTable with_sizes(std::initializer_list<std::int32_t> sizes) {
+    LocusTable locus;
+    for (const std::int32_t size : sizes) locus.allele_sizes[static_cast<std::size_t>(locus.allele_count++)] = size;
+    return locus;
+}
+
+TEST(RepeatStep, MostCommonNeighbourDifferenceTheSmallestOfATie) {
+    struct Case {
+        std::initializer_list<std::int32_t> sizes;
+        int step;
+    };
+    const Case cases[] = {
+        {{100, 102, 104, 106}, 2},
+        {{100, 104, 106, 110, 112}, 2},  // 4, 2, 4, 2: a tie
+        {{100, 103, 106, 108}, 3},
+        {{100, 104}, 4},
+        {{100}, 0},
+        {{}, 0},
+        {{100, 104, 108, 110, 111}, 4},
+    };
+    for (const Case& c : cases) EXPECT_EQ(repeat_step(with_sizes(c.sizes)), c.step) << *c.sizes.begin();
+}
+
+TEST(FailureCause, NullAlleleThenRepeatStepThenMismatch) {
+    // Allele index i stands for size 100 + 2i; repeat step 2.
+    const LocusTable locus = with_sizes({100, 102, 104, 106, 108, 110});
+    struct Case {
+        const char* what;
+        AllelePair parent1, parent2, offspring;
+        int step;
+        FailureCause cause;
+    };
+    const Case cases[] = {
+        {"opposing homozygotes", {1, 1}, {0, 2}, {0, 0}, 2, FailureCause::null_allele},
+        {"opposing homozygotes, parent (2)", {0, 2}, {3, 3}, {0, 0}, 2, FailureCause::null_allele},
+        {"null allele before repeat step", {0, 0}, {1, 2}, {1, 1}, 2, FailureCause::null_allele},
+        {"homozygous offspring, a step from parent (2)", {0, 1}, {1, 3}, {0, 0}, 2, FailureCause::repeat_step},
+        {"homozygous offspring, two steps away", {0, 1}, {2, 3}, {0, 0}, 2, FailureCause::mismatch},
+        {"104 a step from parent (2)'s 106", {0, 5}, {3, 4}, {0, 2}, 2, FailureCause::repeat_step},
+        {"104 two steps from 108", {0, 5}, {4, 5}, {0, 2}, 2, FailureCause::mismatch},
+        {"both alleles of one parent, the other a step off", {0, 2}, {1, 5}, {0, 2}, 2, FailureCause::repeat_step},
+        {"both alleles of one parent, the other far", {0, 2}, {4, 5}, {0, 2}, 2, FailureCause::mismatch},
+        {"no parent supplies either allele", {3, 4}, {3, 5}, {0, 1}, 2, FailureCause::mismatch},
+        {"parents exchanged", {3, 4}, {0, 5}, {0, 2}, 2, FailureCause::repeat_step},
+        {"offspring alleles turned", {0, 5}, {3, 4}, {2, 0}, 2, FailureCause::repeat_step},
+        {"no repeat step at the locus", {0, 5}, {3, 4}, {0, 2}, 0, FailureCause::mismatch},
+        {"a step of 3 at the locus", {0, 5}, {3, 4}, {0, 2}, 3, FailureCause::mismatch},
+        {"other negative values by their value", {0, 5}, {-5, 5}, {0, -3}, 2, FailureCause::repeat_step},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(failure_cause(locus, c.step, c.parent1, c.parent2, c.offspring), c.cause) << c.what;
+}
+
+const NearTrio* find(const std::vector<NearTrio>& trios, int parent1, int parent2, int offspring) {
+    for (const NearTrio& trio : trios)
+        if (trio.parent1 == parent1 && trio.parent2 == parent2 && trio.offspring == offspring) return &trio;
+    return nullptr;
+}
+
+// LocA: sizes 100, 102, 104, 106 with copy counts 5, 3, 8, 4. L2: 200 .5,
+// 202 2/6, 204 1/6 from the first three clones only.
+std::unique_ptr<GenotypeData> loca_data() {
+    return coded_data(2, {
+                             {{100, 104}, {202, 202}},  // parent (1)
+                             {{102, 106}, {200, 204}},  // parent (2)
+                             {{104, 102}, {200, 200}},  // offspring: opposing homozygotes at L2
+                             {{100, 100}, {M, M}},
+                             {{100, 100}, {M, M}},
+                             {{102, 104}, {M, M}},
+                             {{104, 104}, {M, M}},
+                             {{104, 104}, {M, M}},
+                             {{104, 106}, {M, M}},
+                             {{106, 106}, {M, M}},
+                         });
+}
+
+TEST(NearTrios, ATrioFailingByANullAlleleWithTheRatiosOfItsPassingLocus) {
+    const auto data = loca_data();
+    EXPECT_EQ(find(find_near_trios(*data, {0, 1, 1}), 0, 1, 2), nullptr);
+    const std::vector<NearTrio> trios = find_near_trios(*data, {1, 1, 1});
+    const NearTrio* trio = find(trios, 0, 1, 2);
+    ASSERT_NE(trio, nullptr);
+    EXPECT_EQ(trio->compared, LocusMask{3});
+    ASSERT_EQ(trio->failing.size(), 1u);
+    EXPECT_EQ(trio->failing[0].locus, 1);
+    EXPECT_EQ(trio->failing[0].cause, FailureCause::null_allele);
+    // Case 4 with p1 = .4 and p2 = .15: 25/12, 10/3, 20/13, 5/4, 10/9; with
+    // the upper limits .581459 and .321846, to six decimals:
+    const double observed[] = {25.0 / 12, 10.0 / 3, 20.0 / 13, 5.0 / 4, 10.0 / 9};
+    const double upper[] = {0.667948, 1.553539, 1.216773, 0.859905, 0.924676};
+    for (std::size_t v = 0; v < 5; ++v) {
+        EXPECT_NEAR(trio->observed.values[v], observed[v], 1e-12) << v;
+        EXPECT_NEAR(trio->upper.values[v], upper[v], 5e-7) << v;
+    }
+    EXPECT_EQ(trio->unrated, LocusMask{0});
+    EXPECT_FALSE(trio->in_parents_file);
+    // 36 pairs of the nine other clones; offspring (104, 102): q104 = .64,
+    // q102 = .2775, fit 2 x .2775 x .64 - (2 x .15 x .4)^2 = .3408; (200, 200):
+    // q200^2 = .5625.
+    EXPECT_NEAR(trio->expected_pairs, 36 * 0.3408 * 0.5625, 1e-12);
+}
+
+// L1 sizes 100, 102, 104, 106 (step 2); L2 200, 202, 204.
+std::unique_ptr<GenotypeData> family_data() {
+    return coded_data(2, {
+                             {{100, 102}, {200, 202}},  // 0
+                             {{104, 106}, {202, 204}},  // 1
+                             {{102, 104}, {200, 204}},  // 2: offspring of 0 and 1
+                             {{102, 102}, {200, 204}},  // 3: 102 from 0, and 102 one step from 1's 104
+                             {{100, 102}, {200, 202}},  // 4: the same as 0, offspring of 0 and 2
+                         });
+}
+
+TEST(NearTrios, ExactTriosSayWhetherTheParentsFileListsThem) {
+    const auto data = family_data();
+    const std::vector<NearTrio> trios = find_near_trios(*data, {1, 1, 1});
+    const NearTrio* exact = find(trios, 0, 1, 2);
+    ASSERT_NE(exact, nullptr);
+    EXPECT_TRUE(exact->failing.empty());
+    EXPECT_TRUE(exact->in_parents_file);
+    const NearTrio* copy = find(trios, 0, 2, 4);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->failing.empty());
+    EXPECT_FALSE(copy->in_parents_file);  // the offspring has the genotype of parent (1)
+    const NearTrio* step = find(trios, 0, 1, 3);
+    ASSERT_NE(step, nullptr);
+    ASSERT_EQ(step->failing.size(), 1u);
+    EXPECT_EQ(step->failing[0].locus, 0);
+    EXPECT_EQ(step->failing[0].cause, FailureCause::repeat_step);
+    EXPECT_FALSE(step->in_parents_file);
+}
+
+TEST(NearTrios, APassingLocusWithoutFrequenciesLeavesTheRatiosAlone) {
+    const auto data = coded_data(1, {{{-5, 100}}, {{102, 104}}, {{-5, 102}}});
+    const std::vector<NearTrio> trios = find_near_trios(*data, {0, 1, 1});
+    const NearTrio* trio = find(trios, 0, 1, 2);
+    ASSERT_NE(trio, nullptr);
+    EXPECT_EQ(trio->unrated, LocusMask{1});
+    for (const double v : trio->observed.values) EXPECT_EQ(v, 1.0);
+    for (const double v : trio->upper.values) EXPECT_EQ(v, 1.0);
+    EXPECT_TRUE(trio->in_parents_file);
+    // The one pair of the two other clones; no frequency at the locus.
+    EXPECT_EQ(trio->expected_pairs, 1.0);
+}
+
+// The near trios by straightforward loops over every trio and locus.
+std::vector<NearTrio> reference_trios(const GenotypeData& data, const RelationOptions& options) {
+    std::vector<NearTrio> trios;
+    const auto carries = [](const AllelePair& p, std::int32_t a) { return p.first == a || p.second == a; };
+    for (int i = 0; i < data.clone_count; ++i) {
+        for (int b = i + 1; b < data.clone_count; ++b) {
+            for (int j = 0; j < data.clone_count; ++j) {
+                if (j == i || j == b) continue;
+                const CloneRecord& x = data.clones[static_cast<std::size_t>(i)];
+                const CloneRecord& y = data.clones[static_cast<std::size_t>(b)];
+                const CloneRecord& o = data.clones[static_cast<std::size_t>(j)];
+                NearTrio trio;
+                trio.parent1 = i;
+                trio.parent2 = b;
+                trio.offspring = j;
+                trio.observed.values.fill(1.0);
+                trio.upper.values.fill(1.0);
+                double fit = 1;
+                int passing = 0;
+                for (int k = 0; k < data.locus_count; ++k) {
+                    const LocusTable& locus = data.loci[static_cast<std::size_t>(k)];
+                    const AllelePair& p = x.alleles[static_cast<std::size_t>(k)];
+                    const AllelePair& q = y.alleles[static_cast<std::size_t>(k)];
+                    const AllelePair& c = o.alleles[static_cast<std::size_t>(k)];
+                    bool missing = false;
+                    for (const std::int32_t v : {p.first, p.second, q.first, q.second, c.first, c.second})
+                        missing = missing || v == M;
+                    if (missing) continue;
+                    trio.compared |= LocusMask{1} << k;
+                    fit *= parent_pair_fit(locus, c.first, c.second);
+                    if (!((carries(p, c.first) && carries(q, c.second)) ||
+                          (carries(q, c.first) && carries(p, c.second)))) {
+                        trio.failing.push_back({k, failure_cause(locus, repeat_step(locus), p, q, c)});
+                        continue;
+                    }
+                    ++passing;
+                    bool coded = true;
+                    for (const std::int32_t v : {p.first, p.second, q.first, q.second, c.first, c.second})
+                        coded = coded && allele_has_frequency(locus, v);
+                    if (!coded) {
+                        trio.unrated |= LocusMask{1} << k;
+                        continue;
+                    }
+                    const auto limit = [&](std::int32_t v) {
+                        return upper_confidence_limit(locus.copy_counts[static_cast<std::size_t>(v)], locus.gene_count);
+                    };
+                    RelationshipRatios r, u;
+                    relationship_ratios(c.first, c.second, p.first, p.second, q.first, q.second,
+                                        locus.frequencies[static_cast<std::size_t>(c.first)],
+                                        locus.frequencies[static_cast<std::size_t>(c.second)], r);
+                    relationship_ratios(c.first, c.second, p.first, p.second, q.first, q.second, limit(c.first),
+                                        limit(c.second), u);
+                    for (std::size_t v = 0; v < 5; ++v) {
+                        trio.observed.values[v] *= r.values[v];
+                        trio.upper.values[v] *= u.values[v];
+                    }
+                }
+                if (static_cast<int>(trio.failing.size()) > options.mismatches || passing < options.min_loci) continue;
+                const double others = data.clone_count - 1;
+                trio.expected_pairs = others * (others - 1) / 2 * fit;
+                trio.in_parents_file = trio.failing.empty() && x.typed_loci > 0 && y.typed_loci > 0 &&
+                                       o.typed_loci > 0 && genotype_mismatch(x, o) > 0 && genotype_mismatch(y, o) > 0 &&
+                                       genotype_mismatch(x, y) > 0;
+                trios.push_back(trio);
+            }
+        }
+    }
+    return trios;
+}
+
+TEST(NearTrios, AgreeWithStraightforwardLoopsOnRandomData) {
+    std::mt19937 random(4242);
+    for (int round = 0; round < 120; ++round) {
+        const auto data = testing::random_data(random);
+        const RelationOptions options{round % 4, (round / 4) % 4, 1 + round % 3};
+        const std::vector<NearTrio> fast = find_near_trios(*data, options);
+        const std::vector<NearTrio> slow = reference_trios(*data, options);
+        ASSERT_EQ(fast.size(), slow.size()) << "round " << round;
+        for (std::size_t t = 0; t < fast.size(); ++t) {
+            const auto key = [](const NearTrio& n) {
+                std::vector<std::pair<int, FailureCause>> failing;
+                for (const FailingLocus& f : n.failing) failing.emplace_back(f.locus, f.cause);
+                return std::make_tuple(n.parent1, n.parent2, n.offspring, n.compared, n.unrated, failing,
+                                       n.in_parents_file);
+            };
+            ASSERT_EQ(key(fast[t]), key(slow[t])) << "round " << round << " trio " << t;
+            for (std::size_t v = 0; v < 5; ++v) {
+                EXPECT_NEAR(fast[t].observed.values[v], slow[t].observed.values[v], 1e-9 * slow[t].observed.values[v]);
+                EXPECT_NEAR(fast[t].upper.values[v], slow[t].upper.values[v], 1e-9 * slow[t].upper.values[v]);
+            }
+            EXPECT_NEAR(fast[t].expected_pairs, slow[t].expected_pairs, 1e-9 * (1 + slow[t].expected_pairs));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace morvanti

@@ -1,0 +1,29 @@
+// What a name becomes in a table cell.
+#include "report/tables.h"
+
+#include <gtest/gtest.h>
+
+namespace morvanti {
+namespace {
+
+TEST(TableCells, NamesLoseTheirLineEndAndKeepNoTabOrLineBreak) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Aurelia", "Aurelia"},
+        {"  Acc. 12 ", "  Acc. 12 "},
+        {"L5\n", "L5"},
+        {"\n", ""},
+        {"a\tb", "a b"},
+        {"a\rb\n", "a b"},
+        {"", ""},
+    };
+    for (const auto& [name, cell] : cases) EXPECT_EQ(cell_text(name), cell) << name;
+}
+
+TEST(TableCells, FailureCausesAreWrittenAsTheGuideNamesThem) {
+    EXPECT_STREQ(cause_text(FailureCause::null_allele), "null allele");
+    EXPECT_STREQ(cause_text(FailureCause::repeat_step), "one repeat step");
+    EXPECT_STREQ(cause_text(FailureCause::mismatch), "mismatch");
+}
+
+}  // namespace
+}  // namespace morvanti

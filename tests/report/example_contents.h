@@ -71,7 +71,9 @@ inline std::unique_ptr<OwnedContents> example_contents() {
     auto owned = std::make_unique<OwnedContents>();
     std::FILE* file = std::fopen(example_path().c_str(), "r");
     if (file == nullptr) throw std::runtime_error("cannot open " + example_path());
+    set_reading_listed(false);
     const ReadOutcome outcome = read_data_file(file, *owned->data);
+    set_reading_listed(true);
     std::fclose(file);
     if (outcome != ReadOutcome::ok) throw std::runtime_error("cannot read " + example_path());
     store_frequencies(*owned->data);

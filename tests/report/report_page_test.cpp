@@ -9,6 +9,7 @@
 
 #include "browser.h"
 #include "example_contents.h"
+#include "graph_text.h"
 #include "support/run_program.h"
 
 namespace morvanti {
@@ -129,6 +130,33 @@ TEST_F(ExamplePage, ScreenshotIsNotBlank) {
     const std::string ink = testing::page_check("ink", shot);
     ASSERT_EQ(ink.rfind("failed", 0), std::string::npos) << ink;
     EXPECT_GT(std::stod(ink), 0.02) << "share of pixels that differ from the background";
+}
+
+TEST(ReportRun, WritesThePageAndThePedigreeIntoTheOutputFolder) {
+    testing::ScratchDir dir;
+    fs::copy_file(testing::example_path(), dir.path() / "accessions.csv");
+    const testing::ReportRunResult run = testing::run_report(dir.path(), "-q accessions.csv");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const fs::path folder = dir.path() / "accessions.report";
+    for (const char* name : PAGE_FILES) EXPECT_TRUE(fs::is_regular_file(folder / name)) << name;
+    for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_FALSE(entry.path().filename().string().ends_with(".partial")) << entry.path();
+    const std::string html = testing::read_file(folder / "index.html");
+    EXPECT_EQ(rows_of(html, "trio").size(), 3u);
+    EXPECT_EQ(rows_of(html, "group").size(), 3u);
+    EXPECT_NE(html.find("<td>accessions.csv</td>"), std::string::npos);
+    EXPECT_EQ(testing::dot_arrows(testing::read_file(folder / "pedigree.dot"), "trio").size(), 6u);
+}
+
+TEST(ReportRun, RefusesAPageFileThatIsTheDataFile) {
+    testing::ScratchDir dir;
+    fs::create_directories(dir.path() / "out");
+    fs::copy_file(testing::example_path(), dir.path() / "out" / "index.html");
+    const std::string before = testing::read_file(dir.path() / "out" / "index.html");
+    const testing::ReportRunResult run = testing::run_report(dir.path(), "-q -o out out/index.html");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("would replace the data file"), std::string::npos) << run.err;
+    EXPECT_EQ(testing::read_file(dir.path() / "out" / "index.html"), before);
 }
 
 // The checks above must see what they look for: a page that logs to its

@@ -56,12 +56,14 @@ svg .axis{stroke:#9aa4ae;stroke-width:1}
 svg text{font-size:9px;fill:#46525e}
 details{margin:.3rem 0}
 summary{cursor:pointer;color:var(--accent);font-size:.85rem}
-th.sort{cursor:pointer}
+th.sort{cursor:pointer;white-space:nowrap}
 th.sort::after{content:" \2195";color:var(--muted);font-weight:400}
 input.filter{font:inherit;font-size:.85rem;padding:.2rem .4rem;margin:.2rem 0;border:1px solid var(--line);border-radius:4px;width:16rem}
 .pedigree figure{margin-bottom:1rem;display:inline-block;vertical-align:top}
 @media print{
-body{font-size:10pt}
+body{font-size:9pt}
+table{font-size:8pt}
+th,td{padding:.1rem .3rem}
 main{max-width:none;padding:0}
 nav.toc{border:none;padding:0}
 h2{break-after:avoid}
@@ -96,7 +98,7 @@ table.parentNode.insertBefore(input,table);}});
 })();
 )";
 
-constexpr std::string_view STYLE_HASH = "sha256-kHl8qR8rT3+92DC6gQV5qENy5RqSAJGhMWhm+AAWgjo=";
+constexpr std::string_view STYLE_HASH = "sha256-CnPdo+K/Efat4LMsmxguOveiDzrHsJx3V6Gh09+j5Us=";
 constexpr std::string_view SCRIPT_HASH = "sha256-gAbDxei+i8u22e2y3JRSgScINiZSpX6Ke8JklVbbqrE=";
 
 constexpr const char* RATIO_NAMES[5] = {"XxY", "(1)xX", "rel(2)x(1)", "(2)xX", "rel(1)x(2)"};

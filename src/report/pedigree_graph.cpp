@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <initializer_list>
 #include <map>
 #include <numeric>
 #include <set>
@@ -54,6 +55,46 @@ int node(const Folding& folding, int clone) {
     return folding.node_of[static_cast<std::size_t>(clone)];
 }
 
+// The nodes joined so far, with the arrows of each group, so that no kin group
+// grows past the arrows that dot lays out in well under a second (its time
+// grows much faster than the arrows of one group).
+class GroupBudget {
+   public:
+    GroupBudget(std::size_t nodes, int limit) : parent_(nodes), arrows_(nodes, 0), limit_(limit) {
+        std::iota(parent_.begin(), parent_.end(), 0);
+    }
+
+    // Joins the nodes into one group with `arrows` more arrows; false, joining
+    // nothing, when that group would hold more than the limit.
+    bool join(std::initializer_list<int> nodes, int arrows) {
+        std::vector<int> roots;
+        for (int n : nodes) {
+            const int r = root(n);
+            if (std::find(roots.begin(), roots.end(), r) == roots.end()) roots.push_back(r);
+        }
+        int total = arrows;
+        for (int r : roots) total += arrows_[static_cast<std::size_t>(r)];
+        if (total > limit_) return false;
+        for (int r : roots) parent_[static_cast<std::size_t>(r)] = roots.front();
+        arrows_[static_cast<std::size_t>(roots.front())] = total;
+        return true;
+    }
+
+   private:
+    int root(int x) {
+        while (parent_[static_cast<std::size_t>(x)] != x) {
+            const int up = parent_[static_cast<std::size_t>(parent_[static_cast<std::size_t>(x)])];
+            parent_[static_cast<std::size_t>(x)] = up;
+            x = up;
+        }
+        return x;
+    }
+
+    std::vector<int> parent_;
+    std::vector<int> arrows_;
+    int limit_;
+};
+
 std::pair<int, int> unordered(int a, int b) { return a < b ? std::make_pair(a, b) : std::make_pair(b, a); }
 
 // The relations to draw, strongest first within each kind. A relation whose
@@ -63,6 +104,7 @@ std::vector<DrawnEdge> choose_edges(const ReportContents& contents, const Foldin
                                     const PedigreeLimits& limits, PedigreeGraph& graph) {
     std::vector<DrawnEdge> edges;
     std::set<std::pair<int, int>> joined;  // node pairs a trio arrow already joins
+    GroupBudget budget(folding.node_of.size(), limits.group_arrows);
     int trio_number = 0;
     int near_number = 0;
     for (int index : trios_by_strength(contents.trios)) {
@@ -74,7 +116,7 @@ std::vector<DrawnEdge> choose_edges(const ReportContents& contents, const Foldin
         const int o = node(folding, trio.offspring);
         if (p1 < 0 || p2 < 0 || o < 0 || p1 == p2 || p1 == o || p2 == o) continue;
         int& drawn = exact ? graph.trios_drawn : graph.near_trios_drawn;
-        if (drawn >= (exact ? limits.trios : limits.near_trios)) continue;
+        if (drawn >= (exact ? limits.trios : limits.near_trios) || !budget.join({p1, p2, o}, 2)) continue;
         ++drawn;
         const std::string id = exact ? "trio" + std::to_string(++trio_number) : "near" + std::to_string(++near_number);
         const EdgeKind kind = exact ? EdgeKind::trio : EdgeKind::near_trio;
@@ -89,7 +131,8 @@ std::vector<DrawnEdge> choose_edges(const ReportContents& contents, const Foldin
         if (duo.failing != 0 || !(duo.ratio > 1)) continue;
         const int a = node(folding, duo.first);
         const int b = node(folding, duo.second);
-        if (a < 0 || b < 0 || a == b || !joined.insert(unordered(a, b)).second) continue;
+        if (a < 0 || b < 0 || a == b || joined.count(unordered(a, b)) != 0 || !budget.join({a, b}, 1)) continue;
+        joined.insert(unordered(a, b));
         ++graph.duos_drawn;
         edges.push_back({a, b, EdgeKind::duo, "duo" + std::to_string(graph.duos_drawn)});
     }

@@ -14,6 +14,7 @@ struct PedigreeLimits {
     int trios = 1000;           // exact trios
     int near_trios = 200;       // near-miss trios
     int duos = 100;             // duos with no failing locus, not already joined by a trio
+    int group_arrows = 300;     // in one kin group; a relation that would add more is not drawn
     int label_characters = 60;  // of each name in a node
 };
 

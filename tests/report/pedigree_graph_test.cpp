@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -106,6 +107,39 @@ TEST(PedigreeGraph, HundredsOfTriosDrawAsSeparateKinGroupsLargestFirst) {
     const std::string dot = dot_text(graph);
     EXPECT_EQ(testing::dot_arrows(dot, "trio").size(), 604u);
     EXPECT_EQ(testing::svg_arrows(svg_text(graph), "trio").size(), 604u);
+}
+
+TEST(PedigreeGraph, ACrowdedKinGroupStopsAtItsArrowLimitAndStillDraws) {
+    // A thousand random trios among 400 clones make one tangle; unbounded, dot
+    // takes minutes over it.
+    std::vector<std::string> names;
+    for (int i = 0; i < 400; ++i) names.push_back("Clone " + std::to_string(i));
+    auto made = testing::named_clones(names);
+    unsigned state = 12345;
+    const auto next = [&] { return static_cast<int>((state = state * 1103515245u + 12345u) >> 16) % 400; };
+    while (made->contents.trios.size() < 1000) {
+        const int o = next(), a = next(), b = next();
+        if (o != a && o != b && a != b) made->contents.trios.push_back(testing::exact_trio(o, a, b, 1.0 + next()));
+    }
+    PedigreeLimits limits;
+    limits.group_arrows = 120;
+    const PedigreeGraph graph = draw_pedigree(made->contents, limits);
+    ASSERT_EQ(graph.error, "");
+    EXPECT_EQ(graph.trios_listed, 1000);
+    EXPECT_LT(graph.trios_drawn, 1000);
+    EXPECT_GT(graph.trios_drawn, 0);
+    int arrows = 0;
+    for (const KinGroup& group : graph.groups) {
+        EXPECT_LE(2 * group.trios, limits.group_arrows);
+        EXPECT_NE(group.svg.find("</svg>"), std::string::npos);
+        arrows += 2 * group.trios;
+    }
+    EXPECT_EQ(arrows, 2 * graph.trios_drawn);
+    // The strongest trio is among those drawn.
+    const NearTrio& strongest = *std::max_element(
+        made->contents.trios.begin(), made->contents.trios.end(),
+        [](const NearTrio& x, const NearTrio& y) { return x.observed.values[0] < y.observed.values[0]; });
+    EXPECT_EQ(testing::dot_arrows(dot_text(graph), "trio").count({strongest.parent1, strongest.offspring}), 1u);
 }
 
 TEST(PedigreeGraph, DrawsNearMissTriosDashedAndOnlyNewStrongDuos) {

@@ -16,6 +16,16 @@
 #include "report/html_escape.h"
 #include "report/strength_order.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// Graphviz 2.42 and the font libraries it measures text with keep memory to
+// the end of the process, or lose it; the leak check of the sanitizer builds
+// looks at this project's memory only.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libgvc.so\nleak:libcgraph.so\nleak:libcdt.so\nleak:libgvplugin_\nleak:libfontconfig.so\n"
+           "leak:libpango\nleak:libcairo.so\nleak:libglib-2.0.so\nleak:libgobject-2.0.so\nleak:libharfbuzz.so\n";
+}
+#endif
+
 namespace morvanti {
 namespace {
 
@@ -204,6 +214,14 @@ std::string group_dot(const ReportContents& contents, const Folding& folding, co
     return dot;
 }
 
+// The one Graphviz context of the process, made on first use and never freed:
+// Graphviz 2.42 keeps the fonts of its text measurement across contexts, and
+// a freed context leaves that cache pointing at freed names.
+GVC_t* graphviz() {
+    static GVC_t* const context = gvContext();
+    return context;
+}
+
 // Graphviz reports through a callback; the messages of one drawing are kept.
 std::string graphviz_messages;
 int keep_message(char* message) {
@@ -285,7 +303,7 @@ PedigreeGraph draw_pedigree(const ReportContents& contents, const PedigreeLimits
     std::stable_sort(roots.begin(), roots.end(),
                      [&](int a, int b) { return by_root[a].nodes.size() > by_root[b].nodes.size(); });
 
-    GVC_t* context = roots.empty() ? nullptr : gvContext();
+    GVC_t* context = roots.empty() ? nullptr : graphviz();
     if (context != nullptr) {
         agseterr(AGWARN);
         agseterrf(keep_message);
@@ -297,10 +315,7 @@ PedigreeGraph draw_pedigree(const ReportContents& contents, const PedigreeLimits
         if (graph.error.empty() && !lay_out(context, group, graph.error)) group.svg.clear();
         graph.groups.push_back(std::move(group));
     }
-    if (context != nullptr) {
-        agseterrf(nullptr);
-        gvFreeContext(context);
-    }
+    if (context != nullptr) agseterrf(nullptr);
     return graph;
 }
 

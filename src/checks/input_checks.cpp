@@ -26,10 +26,12 @@ int size_of(const LocusTable& locus, int value) {
     return value >= 0 ? locus.allele_sizes[static_cast<std::size_t>(value)] : value;
 }
 
-// The clone name as read, without the '*' the reader appends.
+// The clone name as read, without the '*' the reader appends and without the
+// line end of a line that ends after the name.
 std::string read_name(const CloneRecord& clone) {
     std::string name = clone.name;
     if (clone.incomplete == 1 && !name.empty()) name.pop_back();
+    if (!name.empty() && name.back() == '\n') name.pop_back();
     return name;
 }
 

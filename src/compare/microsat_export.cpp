@@ -19,9 +19,11 @@ void write_allele(OutputFile& file, const CloneRecord& clone, const LocusTable& 
 
 void write_microsat_file(const GenotypeData& data, OutputFile& file) {
     // Pairs beyond the header's loci are left out.
-    for (std::size_t i = 0; i < static_cast<std::size_t>(data.clone_count); ++i) {
+    const auto clones = static_cast<std::size_t>(data.clone_count);
+    const auto loci = static_cast<std::size_t>(data.locus_count);
+    for (std::size_t i = 0; i < clones; ++i) {
         const CloneRecord& clone = data.clones[i];
-        for (std::size_t k = 0; k < static_cast<std::size_t>(data.locus_count); ++k) {
+        for (std::size_t k = 0; k < loci; ++k) {
             const LocusTable& locus = data.loci[k];
             write_allele(file, clone, locus, clone.alleles[k].first);
             write_allele(file, clone, locus, clone.alleles[k].second);

@@ -17,7 +17,8 @@ void write_clone(OutputFile& file, const CloneRecord& clone) {
 
 void write_synonym_file(const GenotypeData& data, OutputFile& file) {
     // Pairs, not groups: three clones of one genotype give three lines.
-    for (std::size_t i = 1; i < static_cast<std::size_t>(data.clone_count); ++i) {
+    const auto clones = static_cast<std::size_t>(data.clone_count);
+    for (std::size_t i = 1; i < clones; ++i) {
         const CloneRecord& later = data.clones[i];
         for (std::size_t j = 0; j < i; ++j) {
             const CloneRecord& earlier = data.clones[j];

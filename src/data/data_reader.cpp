@@ -26,16 +26,14 @@ void read_header_line(std::string_view line, GenotypeData& data) {
         LocusTable& locus = data.loci[static_cast<std::size_t>(data.locus_count)];
         locus.name.assign(*name);
         ++data.locus_count;
-        if (!reading_listed) {
-            next_field(cursor);  // second allele column of the locus
-            continue;
+        if (reading_listed) {
+            OutputFile& out = console();
+            out.put("Locus ");
+            out.put_int(data.locus_count);
+            out.put(" : ");
+            out.put(locus.name);
+            out.put('\n');
         }
-        OutputFile& out = console();
-        out.put("Locus ");
-        out.put_int(data.locus_count);
-        out.put(" : ");
-        out.put(locus.name);
-        out.put('\n');
         next_field(cursor);  // second allele column of the locus
     }
 }

@@ -1,20 +1,36 @@
 #include "format/console.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <cstring>
 
 namespace morvanti {
 
-OutputFile& console() {
-    static OutputFile out;
-    static const bool attached = (out.attach(stdout), true);
-    (void)attached;
+LineOutput::LineOutput(std::FILE* stream) { redirect(stream); }
+
+void LineOutput::redirect(std::FILE* stream) {
+    attach(stream);
+    // With no buffer of its own every text reaches put_beyond_room.
+    buffer_.clear();
+    buffer_.shrink_to_fit();
+}
+
+void LineOutput::put_beyond_room(std::string_view text) {
+    std::FILE* stream = this->stream();
+    if (stream == nullptr) return;
+    if (std::fwrite(text.data(), 1, text.size(), stream) != text.size()) mark_failed();
+    if (std::memchr(text.data(), '\n', text.size()) != nullptr && std::fflush(stream) != 0) mark_failed();
+}
+
+namespace {
+
+LineOutput& line_console() {
+    static LineOutput out(stdout);
     return out;
 }
 
-void stop_run() {
-    console().flush();
-    std::exit(-1);
-}
+}  // namespace
+
+OutputFile& console() { return line_console(); }
+
+void redirect_console(std::FILE* stream) { line_console().redirect(stream); }
 
 }  // namespace morvanti

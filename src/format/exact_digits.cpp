@@ -183,7 +183,9 @@ void round_at(DecimalDigits& d, int shown) {
     }
 }
 
-struct Parts {
+// The fields of a double: its bits, its sign, its kind and, for a finite
+// value, mantissa and binary exponent.
+struct DoubleFields {
     std::uint64_t bits;
     bool negative;
     bool finite;
@@ -192,8 +194,8 @@ struct Parts {
     int exponent;
 };
 
-Parts split(double value) {
-    Parts p{};
+DoubleFields fields_of(double value) {
+    DoubleFields p{};
     p.bits = std::bit_cast<std::uint64_t>(value);
     p.negative = (p.bits >> 63) != 0;
     const int biased = static_cast<int>((p.bits >> 52) & 0x7FF);
@@ -254,7 +256,7 @@ char* align(char* out, const char* text, int n, int width) {
 }
 
 char* fixed_text(char* out, double value, int decimals) {
-    const Parts p = split(value);
+    const DoubleFields p = fields_of(value);
     if (p.negative && !p.zero) *out++ = '-';
     if (!p.finite) return put_non_finite(out, p.bits, decimals);
 
@@ -279,7 +281,7 @@ char* fixed_text(char* out, double value, int decimals) {
 }
 
 char* exponent_text(char* out, double value, int decimals) {
-    const Parts p = split(value);
+    const DoubleFields p = fields_of(value);
     if (p.negative && !p.zero) *out++ = '-';
     if (!p.finite) {
         out = put_non_finite(out, p.bits, decimals);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "format/exact_digits.h"
+#include "format/wide_integer.h"
 
 namespace morvanti {
 
@@ -15,8 +16,6 @@ namespace {
 
 // The writers take the digits of common magnitudes from one 128-bit product;
 // every other value (and infinity and not-a-number) goes to the exact path.
-
-__extension__ typedef unsigned __int128 Uint128;
 
 // Significant digits kept from the exact expansion of a value.
 constexpr int kSignificant = 17;

@@ -24,12 +24,16 @@ void OutputFile::start(std::FILE* stream, bool owned) {
 }
 
 bool OutputFile::create(const std::string& path) {
+    close();  // a file held from before is finished, not leaked
     path_ = path;
     start(std::fopen(path.c_str(), "w"), true);
     return stream_ != nullptr;
 }
 
-void OutputFile::attach(std::FILE* stream) { start(stream, false); }
+void OutputFile::attach(std::FILE* stream) {
+    close();
+    start(stream, false);
+}
 
 void OutputFile::make_room(std::size_t n) {
     flush();

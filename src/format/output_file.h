@@ -15,9 +15,11 @@ class OutputFile : public TextBuffer {
     OutputFile() = default;
     ~OutputFile() override;
 
-    // Creates or replaces the named file; false when it cannot be created.
+    // Creates or replaces the named file; false when it cannot be created. A
+    // file held from before is closed first.
     bool create(const std::string& path);
-    // Writes into a stream the writer does not own (standard output).
+    // Writes into a stream the writer does not own (standard output); a file
+    // held from before is closed first.
     void attach(std::FILE* stream);
 
     // Writes a long text, such as a whole buffer made elsewhere, without
@@ -33,6 +35,8 @@ class OutputFile : public TextBuffer {
 
    protected:
     void make_room(std::size_t n) override;
+    std::FILE* stream() const { return stream_; }
+    void mark_failed() { failed_ = true; }
 
    private:
     void start(std::FILE* stream, bool owned);

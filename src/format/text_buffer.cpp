@@ -9,6 +9,14 @@ namespace morvanti {
 
 void TextBuffer::make_room(std::size_t n) { buffer_.resize(std::max(2 * buffer_.size(), used_ + n + 4096)); }
 
+void TextBuffer::put_beyond_room(std::string_view text) {
+    make_room(text.size());
+    std::memcpy(buffer_.data() + used_, text.data(), text.size());
+    used_ += text.size();
+}
+
+// The conversions write straight into the buffer when it has room, and
+// otherwise hand a text made aside to put().
 void TextBuffer::put_int(long long value, int width) {
     char digits[24];
     int n = 0;
@@ -20,7 +28,13 @@ void TextBuffer::put_int(long long value, int width) {
     } while (magnitude != 0);
     if (value < 0) digits[n++] = '-';
     const int pad = width > n ? width - n : 0;
-    reserve(static_cast<std::size_t>(n + pad));
+    if (room() < static_cast<std::size_t>(n + pad)) {
+        for (int i = 0; i < pad; ++i) put(' ');
+        char text[sizeof digits];
+        for (int i = 0; i < n; ++i) text[i] = digits[n - 1 - i];
+        put(std::string_view(text, text + n));
+        return;
+    }
     for (int i = 0; i < pad; ++i) buffer_[used_++] = ' ';
     while (n > 0) buffer_[used_++] = digits[--n];
 }
@@ -30,16 +44,21 @@ void TextBuffer::put_text(std::string_view text, int width) {
     put(text);
 }
 
-void TextBuffer::put_fixed(double value, int decimals, int width) {
-    reserve(MAX_NUMBER_TEXT);
-    char* start = buffer_.data() + used_;
-    used_ += static_cast<std::size_t>(write_fixed(start, value, decimals, width) - start);
+void TextBuffer::put_number(NumberWriter write, double value, int decimals, int width) {
+    if (room() >= MAX_NUMBER_TEXT) {
+        const char* end = write(buffer_.data() + used_, value, decimals, width);
+        used_ = static_cast<std::size_t>(end - buffer_.data());
+        return;
+    }
+    char aside[MAX_NUMBER_TEXT];
+    const char* end = write(aside, value, decimals, width);
+    put(std::string_view(aside, end));
 }
 
+void TextBuffer::put_fixed(double value, int decimals, int width) { put_number(write_fixed, value, decimals, width); }
+
 void TextBuffer::put_exponent(double value, int decimals, int width) {
-    reserve(MAX_NUMBER_TEXT);
-    char* start = buffer_.data() + used_;
-    used_ += static_cast<std::size_t>(write_exponent(start, value, decimals, width) - start);
+    put_number(write_exponent, value, decimals, width);
 }
 
 }  // namespace morvanti

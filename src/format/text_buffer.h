@@ -18,12 +18,12 @@ class TextBuffer {
 
     void put(std::string_view text) {
         if (text.empty()) return;  // an empty text may have no storage at all
-        reserve(text.size());
+        if (room() < text.size()) return put_beyond_room(text);
         std::memcpy(buffer_.data() + used_, text.data(), text.size());
         used_ += text.size();
     }
     void put(char c) {
-        reserve(1);
+        if (room() == 0) return put_beyond_room(std::string_view(&c, 1));
         buffer_[used_++] = c;
     }
     // "%d" with a minimum width ("%3d", "%7d").
@@ -39,6 +39,10 @@ class TextBuffer {
     void clear() { used_ = 0; }
 
    protected:
+    std::size_t room() const { return buffer_.size() - used_; }
+    // Takes a text that does not fit in the room left: makes room for it and
+    // appends it. A writer that hands its text on at once overrides this.
+    virtual void put_beyond_room(std::string_view text);
     // Makes room for `n` more characters; a plain buffer grows.
     virtual void make_room(std::size_t n);
 
@@ -46,9 +50,8 @@ class TextBuffer {
     std::size_t used_ = 0;
 
    private:
-    void reserve(std::size_t n) {
-        if (buffer_.size() - used_ < n) make_room(n);
-    }
+    using NumberWriter = char* (*)(char*, double, int, int);
+    void put_number(NumberWriter write, double value, int decimals, int width);
 };
 
 }  // namespace morvanti

@@ -101,7 +101,7 @@ class ConsoleCapture {
     ConsoleCapture() {
         console().flush();
         stream_ = ::open_memstream(&text_, &size_);
-        if (stream_ != nullptr) console().attach(stream_);
+        if (stream_ != nullptr) redirect_console(stream_);
         set_reading_listed(false);
     }
     ~ConsoleCapture() { release(); }
@@ -113,12 +113,12 @@ class ConsoleCapture {
         std::string printed;
         if (stream_ != nullptr) {
             console().flush();
+            redirect_console(stdout);
             std::fclose(stream_);
             stream_ = nullptr;
             if (text_ != nullptr) printed.assign(text_, size_);
             std::free(text_);
             text_ = nullptr;
-            console().attach(stdout);
         }
         set_reading_listed(true);
         return printed;
@@ -234,7 +234,10 @@ int run_report(int argc, char** argv) {
     OutputFile out;
     out.attach(stdout);
     write_summary(contents, folder, out);
-    if (!out.flush()) return FAILED;
+    if (!out.flush()) {
+        say_error("could not write the summary to standard output");
+        return FAILED;
+    }
     return DONE;
 }
 

@@ -3,6 +3,7 @@
 #include "main/run.h"
 
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -14,6 +15,7 @@
 #include "data/data_reader.h"
 #include "data/genotype_data.h"
 #include "format/console.h"
+#include "format/internal_error.h"
 #include "main/base_name.h"
 #include "parentage/trio_search.h"
 #include "stats/statistics_report.h"
@@ -118,15 +120,29 @@ int run_steps(int argc, char** argv) {
 
 }  // namespace
 
-int run(int argc, char** argv) {
+int guarded_run(const std::function<int()>& steps) {
     int status = FAILED;
     try {
-        status = run_steps(argc, argv);
+        status = steps();
     } catch (const std::bad_alloc&) {
         say("Memory could not be allocated\n");
+    } catch (const InternalError&) {
+        say("Internal program error !\n");
+    } catch (...) {
+        // Nothing else is thrown on purpose; whatever it was, the run is void.
+        say("Internal program error !\n");
     }
-    console().flush();
+    // Standard output that could not be written fails the run; the files
+    // written stay as they are.
+    if (!console().flush()) {
+        std::fputs("Could not write standard output !\n", stderr);
+        status = FAILED;
+    }
     return status;
+}
+
+int run(int argc, char** argv) {
+    return guarded_run([&] { return run_steps(argc, argv); });
 }
 
 }  // namespace morvanti

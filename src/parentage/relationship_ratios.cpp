@@ -1,6 +1,6 @@
 #include "parentage/relationship_ratios.h"
 
-#include "format/console.h"
+#include "format/internal_error.h"
 
 namespace morvanti {
 namespace {
@@ -20,10 +20,7 @@ void set(RelationshipRatios& ratios, double xy, double one_x, double rel_two, do
     ratios.values = {xy, one_x, rel_two, two_x, rel_one};
 }
 
-[[noreturn]] void internal_error() {
-    console().put("Internal program error !\n");
-    stop_run();
-}
+[[noreturn]] void internal_error() { throw InternalError("likelihood ratio case outside its table"); }
 
 // Homozygous offspring (a, a) with p the frequency of a. A homozygous parent
 // passes a on with certainty, a heterozygous one with probability 1/2.

@@ -31,8 +31,8 @@ RatioCase classify_locus(std::int32_t o1, std::int32_t o2, std::int32_t x1, std:
 // The closed forms of one case, 3 * (type of parent (1)) + (type of parent
 // (2)). For a homozygous offspring p1 is the frequency of its allele and p2 is
 // not used; otherwise p1 and p2 are the frequencies of the alleles parent (1)
-// and parent (2) passed on. A case number outside its table ends the run with
-// "Internal program error !".
+// and parent (2) passed on. A case number outside its table throws an
+// InternalError.
 void ratios_of_case(bool homozygous_offspring, int case_number, double p1, double p2, RelationshipRatios& ratios);
 
 }  // namespace morvanti

@@ -32,7 +32,11 @@ double tested_pairs_of(double n) { return n * (n - 1.0) / 2.0; }
 }  // namespace
 
 bool allele_has_frequency(const LocusTable& locus, std::int32_t allele) {
-    return allele >= 0 && allele < locus.allele_count && allele < MAX_ALLELES;
+    return allele >= 0 && allele < coded_alleles(locus);
+}
+
+int coded_alleles(const LocusTable& locus) {
+    return std::clamp(locus.allele_count, 0, static_cast<int>(locus.frequencies.size()));
 }
 
 double single_parent_fit(const LocusTable& locus, std::int32_t c, std::int32_t d) {
@@ -52,7 +56,7 @@ std::vector<LocusChances> locus_chances(const GenotypeData& data) {
         LocusChances& chance = chances[static_cast<std::size_t>(k)];
         chance.identity_unrelated = pi_unrelated(data, k);
         chance.identity_sibs = pi_sib(data, k);
-        const int alleles = std::min(locus.allele_count, MAX_ALLELES);
+        const int alleles = coded_alleles(locus);
         if (alleles <= 0) continue;
         // Sum over the offspring genotypes (c, d), c <= d, of P(o) times the
         // chance that a random pair (clone) fits it.

@@ -47,6 +47,9 @@ ChanceExpectations chance_expectations(const GenotypeData& data, const std::vect
 // passing with chance passing[i] (a dynamic programme over the tests).
 double chance_at_most_failing(const std::vector<double>& passing, int failures);
 
+// Both fits below give 1 (the locus leaves a product alone) when c or d has
+// no frequency (allele_has_frequency).
+//
 // The chance that a random clone carries an allele of offspring (c, d) at the
 // locus, so that it cannot be excluded as its parent there:
 // q_c = 1 - (1 - p_c)^2 for c = d, else 1 - (1 - p_c - p_d)^2.
@@ -56,8 +59,12 @@ double single_parent_fit(const LocusTable& locus, std::int32_t c, std::int32_t d
 // (c, d) at the locus: q_c^2 for c = d, else 2 q_c q_d - (2 p_c p_d)^2.
 double parent_pair_fit(const LocusTable& locus, std::int32_t c, std::int32_t d);
 
-// Both fits give 1 (the locus leaves the product alone) when c or d has no
-// frequency: MISSING_ALLELE, another negative value, or no allele index.
+// True for an allele index of the locus; MISSING_ALLELE, another negative
+// value and any value beyond the locus' alleles have no frequency.
 bool allele_has_frequency(const LocusTable& locus, std::int32_t allele);
+
+// The number of allele indices of the locus: its allele_count, never more
+// than its tables hold.
+int coded_alleles(const LocusTable& locus);
 
 }  // namespace morvanti

@@ -43,14 +43,14 @@ std::vector<Duo> find_duos(const GenotypeData& data, const RelationOptions& opti
     const int min_loci = std::max(options.min_loci, 1);
     std::vector<std::vector<Duo>> rows(static_cast<std::size_t>(std::max(n, 0)));
     parallel_rows(n, options.threads, [&](int a) {
-        PairRow row;
-        masks.fill_row(a, row);
+        std::vector<LocusMask> shared;
+        masks.fill_row(a, PairRelation::shared_allele, shared);
         const CloneRecord& first = data.clones[static_cast<std::size_t>(a)];
         for (int b = a + 1; b < n; ++b) {
             const auto at = static_cast<std::size_t>(b);
             const LocusMask compared = masks.present(a) & masks.present(b);
             if (std::popcount(compared) < min_loci) continue;
-            const LocusMask failing = compared & ~(row.first_in_other[at] | row.second_in_other[at]);
+            const LocusMask failing = compared & ~shared[at];
             if (std::popcount(failing) > options.mismatches) continue;
             const CloneRecord& second = data.clones[at];
             Duo duo;

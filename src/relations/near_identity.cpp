@@ -19,16 +19,13 @@ std::vector<IdentityPair> find_near_identical_pairs(const GenotypeData& data, co
     const int min_loci = std::max(options.min_loci, 1);
     std::vector<std::vector<IdentityPair>> rows(static_cast<std::size_t>(std::max(n, 0)));
     parallel_rows(n, options.threads, [&](int a) {
-        PairRow row;
-        masks.fill_row(a, row);
+        std::vector<LocusMask> same_at;
+        masks.fill_row(a, PairRelation::same_genotype, same_at);
         for (int b = a + 1; b < n; ++b) {
             const auto at = static_cast<std::size_t>(b);
             const LocusMask compared = masks.present(a) & masks.present(b);
             if (std::popcount(compared) < min_loci) continue;
-            // Two genotypes are the same unordered pair exactly when each
-            // allele of either is one of the other's.
-            const LocusMask same = row.first_in_other[at] & row.second_in_other[at] & row.other_first_in[at] &
-                                   row.other_second_in[at] & compared;
+            const LocusMask same = same_at[at];
             const LocusMask differing = compared & ~same;
             if (std::popcount(differing) > options.mismatches) continue;
             IdentityPair pair;

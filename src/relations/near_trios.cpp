@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <functional>
 #include <map>
 
 #include "compare/genotype_mismatch.h"
@@ -36,7 +37,7 @@ std::vector<std::vector<double>> upper_limits(const GenotypeData& data) {
     std::vector<std::vector<double>> limits(static_cast<std::size_t>(std::max(data.locus_count, 0)));
     for (std::size_t k = 0; k < limits.size(); ++k) {
         const LocusTable& locus = data.loci[k];
-        for (int a = 0; a < std::min(locus.allele_count, MAX_ALLELES); ++a)
+        for (int a = 0; a < coded_alleles(locus); ++a)
             limits[k].push_back(
                 upper_confidence_limit(static_cast<double>(locus.copy_counts[static_cast<std::size_t>(a)]),
                                        static_cast<double>(locus.gene_count)));
@@ -52,8 +53,20 @@ RelationshipRatios ones() {
 
 }  // namespace
 
+const char* failure_cause_text(FailureCause cause) {
+    switch (cause) {
+        case FailureCause::null_allele:
+            return "null allele";
+        case FailureCause::repeat_step:
+            return "one repeat step";
+        case FailureCause::mismatch:
+            break;
+    }
+    return "mismatch";
+}
+
 int repeat_step(const LocusTable& locus) {
-    const int sizes = std::min(locus.allele_count, MAX_ALLELES);
+    const int sizes = coded_alleles(locus);
     std::map<std::int64_t, int> counts;
     for (int a = 1; a < sizes; ++a)
         ++counts[static_cast<std::int64_t>(locus.allele_sizes[static_cast<std::size_t>(a)]) -
@@ -89,64 +102,96 @@ FailureCause failure_cause(const LocusTable& locus, int step, const AllelePair& 
     return FailureCause::mismatch;
 }
 
-std::vector<NearTrio> find_near_trios(const GenotypeData& data, const RelationOptions& options) {
-    const std::vector<TrioMatch> matches = find_trio_matches(data, options);
-    const auto loci = static_cast<std::size_t>(std::max(data.locus_count, 0));
-    std::vector<int> steps(loci);
-    for (std::size_t k = 0; k < loci; ++k) steps[k] = repeat_step(data.loci[k]);
-    const std::vector<std::vector<double>> limits = upper_limits(data);
-    const double others = static_cast<double>(data.clone_count) - 1.0;
-    const double candidate_pairs = others * (others - 1.0) / 2.0;
+namespace {
 
-    std::vector<NearTrio> trios(matches.size());
-    parallel_rows(static_cast<int>(matches.size()), options.threads, [&](int m) {
-        const TrioMatch& match = matches[static_cast<std::size_t>(m)];
-        NearTrio& trio = trios[static_cast<std::size_t>(m)];
-        const CloneRecord& x = data.clones[static_cast<std::size_t>(match.parent1)];
-        const CloneRecord& y = data.clones[static_cast<std::size_t>(match.parent2)];
-        const CloneRecord& o = data.clones[static_cast<std::size_t>(match.offspring)];
-        trio.parent1 = match.parent1;
-        trio.parent2 = match.parent2;
-        trio.offspring = match.offspring;
-        trio.compared = match.compared;
-        trio.observed = ones();
-        trio.upper = ones();
-        double fit = 1.0;
-        for (LocusMask left = match.compared; left != 0; left &= left - 1) {
-            const auto k = static_cast<std::size_t>(std::countr_zero(left));
-            const LocusTable& locus = data.loci[k];
-            const AllelePair& a = x.alleles[k];
-            const AllelePair& b = y.alleles[k];
-            const AllelePair& c = o.alleles[k];
-            fit *= parent_pair_fit(locus, c.first, c.second);
-            if (match.failing >> k & 1) {
-                trio.failing.push_back({static_cast<int>(k), failure_cause(locus, steps[k], a, b, c)});
-                continue;
-            }
-            bool rated = true;
-            for (const std::int32_t allele : {a.first, a.second, b.first, b.second, c.first, c.second})
-                rated = rated && allele_has_frequency(locus, allele);
-            if (!rated) {
-                trio.unrated |= LocusMask{1} << k;
-                continue;
-            }
-            const auto o1 = static_cast<std::size_t>(c.first);
-            const auto o2 = static_cast<std::size_t>(c.second);
-            RelationshipRatios observed;
-            RelationshipRatios upper;
-            relationship_ratios(c.first, c.second, a.first, a.second, b.first, b.second, locus.frequencies[o1],
-                                locus.frequencies[o2], observed);
-            relationship_ratios(c.first, c.second, a.first, a.second, b.first, b.second, limits[k][o1], limits[k][o2],
-                                upper);
-            for (std::size_t v = 0; v < observed.values.size(); ++v) {
-                trio.observed.values[v] *= observed.values[v];
-                trio.upper.values[v] *= upper.values[v];
-            }
+// What describing a trio needs of the data, made once.
+struct TrioContext {
+    const GenotypeData& data;
+    std::vector<int> steps;                   // repeat step per locus
+    std::vector<std::vector<double>> limits;  // upper limit per locus and allele
+    double candidate_pairs = 0;               // pairs of clones other than an offspring
+};
+
+void describe_trio(const TrioContext& context, const TrioMatch& match, NearTrio& trio) {
+    const GenotypeData& data = context.data;
+    const CloneRecord& x = data.clones[static_cast<std::size_t>(match.parent1)];
+    const CloneRecord& y = data.clones[static_cast<std::size_t>(match.parent2)];
+    const CloneRecord& o = data.clones[static_cast<std::size_t>(match.offspring)];
+    trio.parent1 = match.parent1;
+    trio.parent2 = match.parent2;
+    trio.offspring = match.offspring;
+    trio.compared = match.compared;
+    trio.observed = ones();
+    trio.upper = ones();
+    double fit = 1.0;
+    for (LocusMask left = match.compared; left != 0; left &= left - 1) {
+        const auto k = static_cast<std::size_t>(std::countr_zero(left));
+        const LocusTable& locus = data.loci[k];
+        const AllelePair& a = x.alleles[k];
+        const AllelePair& b = y.alleles[k];
+        const AllelePair& c = o.alleles[k];
+        fit *= parent_pair_fit(locus, c.first, c.second);
+        if (match.failing >> k & 1) {
+            trio.failing.push_back({static_cast<int>(k), failure_cause(locus, context.steps[k], a, b, c)});
+            continue;
         }
-        trio.expected_pairs = candidate_pairs * fit;
-        trio.in_parents_file = match.failing == 0 && x.typed_loci > 0 && y.typed_loci > 0 && o.typed_loci > 0 &&
-                               genotypes_differ(x, o) && genotypes_differ(y, o) && genotypes_differ(x, y);
-    });
+        bool rated = true;
+        for (const std::int32_t allele : {a.first, a.second, b.first, b.second, c.first, c.second})
+            rated = rated && allele_has_frequency(locus, allele);
+        if (!rated) {
+            trio.unrated |= LocusMask{1} << k;
+            continue;
+        }
+        const auto o1 = static_cast<std::size_t>(c.first);
+        const auto o2 = static_cast<std::size_t>(c.second);
+        RelationshipRatios observed;
+        RelationshipRatios upper;
+        relationship_ratios(c.first, c.second, a.first, a.second, b.first, b.second, locus.frequencies[o1],
+                            locus.frequencies[o2], observed);
+        relationship_ratios(c.first, c.second, a.first, a.second, b.first, b.second, context.limits[k][o1],
+                            context.limits[k][o2], upper);
+        for (std::size_t v = 0; v < observed.values.size(); ++v) {
+            trio.observed.values[v] *= observed.values[v];
+            trio.upper.values[v] *= upper.values[v];
+        }
+    }
+    trio.expected_pairs = context.candidate_pairs * fit;
+    trio.in_parents_file = match.failing == 0 && x.typed_loci > 0 && y.typed_loci > 0 && o.typed_loci > 0 &&
+                           genotypes_differ(x, o) && genotypes_differ(y, o) && genotypes_differ(x, y);
+}
+
+}  // namespace
+
+void visit_near_trios(const GenotypeData& data, const RelationOptions& options,
+                      const std::function<void(const NearTrio&)>& visit) {
+    // A trio passes at one locus at least, whatever M asks.
+    RelationOptions search = options;
+    search.min_loci = std::max(options.min_loci, 1);
+    const std::vector<TrioMatch> matches = find_trio_matches(data, search);
+    TrioContext context{data, {}, upper_limits(data), 0};
+    for (int k = 0; k < data.locus_count; ++k)
+        context.steps.push_back(repeat_step(data.loci[static_cast<std::size_t>(k)]));
+    const double others = static_cast<double>(data.clone_count) - 1.0;
+    context.candidate_pairs = others * (others - 1.0) / 2.0;
+
+    // Blocks of trios described on the threads, then handed on in order, so
+    // that only one block of descriptions is held at a time.
+    constexpr std::size_t BLOCK = std::size_t{1} << 16;
+    std::vector<NearTrio> block;
+    for (std::size_t start = 0; start < matches.size(); start += BLOCK) {
+        const std::size_t count = std::min(BLOCK, matches.size() - start);
+        block.assign(count, NearTrio{});
+        parallel_rows(static_cast<int>(count), options.threads, [&](int m) {
+            const auto at = static_cast<std::size_t>(m);
+            describe_trio(context, matches[start + at], block[at]);
+        });
+        for (const NearTrio& trio : block) visit(trio);
+    }
+}
+
+std::vector<NearTrio> find_near_trios(const GenotypeData& data, const RelationOptions& options) {
+    std::vector<NearTrio> trios;
+    visit_near_trios(data, options, [&](const NearTrio& trio) { trios.push_back(trio); });
     return trios;
 }
 

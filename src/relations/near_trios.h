@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "data/genotype_data.h"
@@ -15,6 +16,10 @@ enum class FailureCause {
     repeat_step,  // an unsupplied offspring allele one repeat step from the completing parent's allele
     mismatch,     // anything else
 };
+
+// The cause as the tables write it: "null allele", "one repeat step" or
+// "mismatch".
+const char* failure_cause_text(FailureCause cause);
 
 struct FailingLocus {
     int locus = 0;
@@ -47,8 +52,15 @@ struct NearTrio {
     double expected_pairs = 0;
 };
 
-// Frequencies must be stored. Trios ordered by parent1, parent2, offspring.
+// Frequencies must be stored. A trio needs one passing locus at least, also
+// when M is 0 (so morvanti's trios without any compared locus are not listed).
+// Trios ordered by parent1, parent2, offspring.
 std::vector<NearTrio> find_near_trios(const GenotypeData& data, const RelationOptions& options);
+
+// The same trios in the same order, handed to `visit` one by one without
+// holding all of them: for lists of millions (dense data, large K).
+void visit_near_trios(const GenotypeData& data, const RelationOptions& options,
+                      const std::function<void(const NearTrio&)>& visit);
 
 // The repeat step of a locus: the most common difference between neighbouring
 // allele sizes of its table; of equally common differences the smallest (a

@@ -75,36 +75,42 @@ const std::uint64_t* PairMasks::second_is(int locus, int id) const {
            (locus_offset_[static_cast<std::size_t>(locus)] + static_cast<std::size_t>(id)) * words_;
 }
 
-void PairMasks::fill_row(int a, PairRow& row) const {
+void PairMasks::fill_row(int a, PairRelation relation, std::vector<LocusMask>& row) const {
     const auto n = static_cast<std::size_t>(clones_);
     const auto loci = static_cast<std::size_t>(loci_);
-    std::vector<LocusMask>* outputs[4] = {&row.first_in_other, &row.second_in_other, &row.other_first_in,
-                                          &row.other_second_in};
-    for (std::vector<LocusMask>* out : outputs) out->assign(n, 0);
-    const LocusMask present_a = present_[static_cast<std::size_t>(a)];
-    for (std::size_t w = 0; w < words_; ++w) {
-        // Block q, word k: which of these 64 clones meet clone a at locus k.
-        LocusMask blocks[4][64] = {};
+    const auto at = static_cast<std::size_t>(a);
+    row.assign(n, 0);
+    const LocusMask present_a = present_[at];
+    // Words from the one holding clone a + 1 on; the bits up to a are cleared
+    // at the end.
+    for (std::size_t w = (at + 1) / 64; w < words_; ++w) {
+        // Word k of the block: which of these 64 clones stand in the relation
+        // to clone a at locus k. Transposed, word c: the loci of clone 64w + c.
+        LocusMask block[64] = {};
         for (std::size_t k = 0; k < loci; ++k) {
             if (!(present_a >> k & 1)) continue;
             const int locus = static_cast<int>(k);
-            const int first = ids_[(static_cast<std::size_t>(a) * loci + k) * 2];
-            const int second = ids_[(static_cast<std::size_t>(a) * loci + k) * 2 + 1];
+            const int first = ids_[(at * loci + k) * 2];
+            const int second = ids_[(at * loci + k) * 2 + 1];
             const std::uint64_t f1 = first_is(locus, first)[w];
             const std::uint64_t s1 = second_is(locus, first)[w];
             const std::uint64_t f2 = first_is(locus, second)[w];
             const std::uint64_t s2 = second_is(locus, second)[w];
-            blocks[0][k] = f1 | s1;  // clones carrying a's first allele
-            blocks[1][k] = f2 | s2;
-            blocks[2][k] = f1 | f2;  // clones whose first allele is one of a's
-            blocks[3][k] = s1 | s2;
+            const std::uint64_t carry_first = f1 | s1;  // clones carrying a's first allele
+            const std::uint64_t carry_second = f2 | s2;
+            if (relation == PairRelation::shared_allele) {
+                block[k] = carry_first | carry_second;
+            } else {
+                // The same unordered pair exactly when each allele of either
+                // clone is one of the other's.
+                block[k] = carry_first & carry_second & (f1 | f2) & (s1 | s2);
+            }
         }
+        transpose_bits(block);
         const std::size_t count = std::min<std::size_t>(64, n - 64 * w);
-        for (std::size_t q = 0; q < 4; ++q) {
-            transpose_bits(blocks[q]);
-            std::copy_n(blocks[q], count, outputs[q]->data() + 64 * w);
-        }
+        for (std::size_t c = 0; c < count; ++c) row[64 * w + c] = block[c] & present_a & present_[64 * w + c];
     }
+    for (std::size_t b = 0; b <= at && b < n; ++b) row[b] = 0;
 }
 
 }  // namespace morvanti

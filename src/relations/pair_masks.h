@@ -8,15 +8,11 @@
 
 namespace morvanti {
 
-// The loci at which one clone's alleles meet another's, for one clone against
-// every clone at once. Only the header's loci take part; values are compared
-// as stored (other negative values like alleles), MISSING_ALLELE never.
-struct PairRow {
-    std::vector<LocusMask> first_in_other;   // entry b: loci where this clone's first allele is one of b's
-    std::vector<LocusMask> second_in_other;  // the same for this clone's second allele
-    std::vector<LocusMask> other_first_in;   // entry b: loci where b's first allele is one of this clone's
-    std::vector<LocusMask> other_second_in;  // the same for b's second allele
-};
+// What a row of masks holds for a pair of clones: the loci at which their
+// genotypes are the same unordered pair, or at which they share an allele.
+// Only the header's loci take part; values are compared as stored (other
+// negative values like alleles), MISSING_ALLELE never.
+enum class PairRelation { same_genotype, shared_allele };
 
 // Bit sets over the clones of who holds which value at each locus; a row of
 // one clone is then a few word operations and bit transposes per 64 clones.
@@ -27,9 +23,10 @@ class PairMasks {
     // Loci at which neither allele of the clone is MISSING_ALLELE.
     LocusMask present(int clone) const { return present_[static_cast<std::size_t>(clone)]; }
 
-    // The masks of clone a against every clone (masks are not yet limited to
-    // the loci both have present).
-    void fill_row(int a, PairRow& row) const;
+    // Entry b of the row, for every clone b after a: the loci at which a and
+    // b stand in the relation, among the loci where both are present. The
+    // entries up to a are 0.
+    void fill_row(int a, PairRelation relation, std::vector<LocusMask>& row) const;
 
    private:
     const std::uint64_t* first_is(int locus, int id) const;

@@ -29,8 +29,8 @@ std::vector<TrioMatch> find_trio_matches(const GenotypeData& data, const Relatio
                     if (!complete(a) || !complete(b) || !complete(c)) continue;
                     const LocusMask bit = LocusMask{1} << k;
                     match.compared |= bit;
-                    const bool fits = (carries(a, c.first) && carries(b, c.second)) ||
-                                      (carries(b, c.first) && carries(a, c.second));
+                    const bool fits =
+                        (carries(a, c.first) && carries(b, c.second)) || (carries(b, c.first) && carries(a, c.second));
                     if (!fits) match.failing |= bit;
                 }
                 const int failing = std::popcount(match.failing);

@@ -598,18 +598,6 @@ void put_identity(Page& page) {
     page.put("</section>\n");
 }
 
-const char* cause_text(FailureCause cause) {
-    switch (cause) {
-        case FailureCause::null_allele:
-            return "null allele";
-        case FailureCause::repeat_step:
-            return "one repeat step";
-        case FailureCause::mismatch:
-            break;
-    }
-    return "mismatch";
-}
-
 void put_trio_table(Page& page, const std::vector<int>& rows, bool near) {
     const ReportContents& c = page.contents();
     page.put("<div class=\"wrap\"><table class=\"sortable ");
@@ -652,7 +640,7 @@ void put_trio_table(Page& page, const std::vector<int>& rows, bool near) {
                 first = false;
                 page.locus_name(failing.locus);
                 page.put(" <span class=\"nr\">(");
-                page.put(cause_text(failing.cause));
+                page.put(failure_cause_text(failing.cause));
                 page.put(")</span>");
             }
             page.put("</td>");

@@ -39,11 +39,11 @@ void write_summary(const ReportContents& contents, const std::string& folder, Te
     out.put_int(data.locus_count);
     out.put(" loci from ");
     out.put(contents.data_path);
-    out.put("\nAt most ");
+    out.put("\nNear tests: at most ");
     out.put_int(options.mismatches);
-    out.put(" failing loci, at least ");
+    out.put(options.mismatches == 1 ? " failing locus, at least " : " failing loci, at least ");
     out.put_int(options.min_loci);
-    out.put(" loci compared\n");
+    out.put(options.min_loci == 1 ? " locus compared\n" : " loci compared\n");
 
     std::size_t exact_pairs = 0;
     for (const IdentityPair& pair : contents.pairs) exact_pairs += pair.differing == 0 ? 1 : 0;
@@ -84,6 +84,11 @@ void write_summary(const ReportContents& contents, const std::string& folder, Te
         if (check.line > 0) {
             out.put("line ");
             out.put_int(check.line);
+            out.put(check.locus >= 0 ? ", " : ": ");
+        }
+        if (check.locus >= 0) {
+            out.put("locus ");
+            out.put(cell_text(data.loci[static_cast<std::size_t>(check.locus)].name));
             out.put(": ");
         }
         out.put(check.check);

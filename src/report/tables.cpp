@@ -102,18 +102,6 @@ std::string cell_text(const std::string& name) {
     return text;
 }
 
-const char* cause_text(FailureCause cause) {
-    switch (cause) {
-        case FailureCause::null_allele:
-            return "null allele";
-        case FailureCause::repeat_step:
-            return "one repeat step";
-        case FailureCause::mismatch:
-            break;
-    }
-    return "mismatch";
-}
-
 void write_loci_table(const ReportContents& contents, TextBuffer& out) {
     header(out, {"locus", "name", "alleles", "allele_copies", "missing_share", "repeat_step", "pi_unrelated", "pi_sibs",
                  "non_exclusion_pair", "non_exclusion_single"});
@@ -222,7 +210,7 @@ void write_trios_table(const ReportContents& contents, TextBuffer& out) {
                 causes += ',';
             }
             names += locus_name(contents, failing.locus);
-            causes += cause_text(failing.cause);
+            causes += failure_cause_text(failing.cause);
         }
         row.number(count_of(trio.compared)).number(static_cast<long long>(trio.failing.size()));
         row.text(names).text(causes).flag(trio.in_parents_file);

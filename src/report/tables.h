@@ -34,7 +34,4 @@ inline constexpr TableFile TABLE_FILES[] = {
 // A name made fit for one cell.
 std::string cell_text(const std::string& name);
 
-// The cause of a failing locus as the tables write it.
-const char* cause_text(FailureCause cause);
-
 }  // namespace morvanti

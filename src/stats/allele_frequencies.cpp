@@ -8,12 +8,14 @@
 namespace morvanti {
 
 void count_allele_copies(GenotypeData& data) {
-    for (int k = 0; k < data.locus_count; ++k) {
-        LocusTable& locus = data.loci[static_cast<std::size_t>(k)];
+    const auto loci = static_cast<std::size_t>(data.locus_count);
+    const auto clones = static_cast<std::size_t>(data.clone_count);
+    for (std::size_t k = 0; k < loci; ++k) {
+        LocusTable& locus = data.loci[k];
         locus.copy_counts.fill(0);
         locus.gene_count = 0;
-        for (int i = 0; i < data.clone_count; ++i) {
-            const AllelePair& pair = data.clones[static_cast<std::size_t>(i)].alleles[static_cast<std::size_t>(k)];
+        for (std::size_t i = 0; i < clones; ++i) {
+            const AllelePair& pair = data.clones[i].alleles[k];
             for (const std::int32_t allele : {pair.first, pair.second}) {
                 if (allele < 0) continue;
                 if (allele >= locus.allele_count) {
@@ -30,9 +32,9 @@ void count_allele_copies(GenotypeData& data) {
 
 void store_allele_frequencies(GenotypeData& data, int locus_index) {
     LocusTable& locus = data.loci[static_cast<std::size_t>(locus_index)];
-    for (int j = 0; j < locus.allele_count; ++j)
-        locus.frequencies[static_cast<std::size_t>(j)] =
-            static_cast<double>(locus.copy_counts[static_cast<std::size_t>(j)]) / static_cast<double>(locus.gene_count);
+    const auto alleles = static_cast<std::size_t>(locus.allele_count);
+    for (std::size_t j = 0; j < alleles; ++j)
+        locus.frequencies[j] = static_cast<double>(locus.copy_counts[j]) / static_cast<double>(locus.gene_count);
 }
 
 double frequency_standard_deviation(double p, int n) { return std::sqrt(p * (1.0 - p) / static_cast<double>(n)); }

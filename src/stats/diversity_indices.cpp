@@ -29,8 +29,10 @@ double expected_heterozygosity(const GenotypeData& data, int locus) { return 1.0
 double observed_heterozygosity(const GenotypeData& data, int locus) {
     int typed = 0;
     int heterozygous = 0;
-    for (int i = 0; i < data.clone_count; ++i) {
-        const AllelePair& pair = data.clones[static_cast<std::size_t>(i)].alleles[static_cast<std::size_t>(locus)];
+    const auto k = static_cast<std::size_t>(locus);
+    const auto clones = static_cast<std::size_t>(data.clone_count);
+    for (std::size_t i = 0; i < clones; ++i) {
+        const AllelePair& pair = data.clones[i].alleles[k];
         if (pair.first == MISSING_ALLELE) continue;
         ++typed;
         if (pair.first != pair.second) ++heterozygous;

@@ -21,7 +21,7 @@ struct Totals {
 
 void write_locus(GenotypeData& data, int locus_index, OutputFile& file, Totals& totals) {
     LocusTable& locus = data.loci[static_cast<std::size_t>(locus_index)];
-    const int k = locus.allele_count;
+    const auto k = static_cast<std::size_t>(locus.allele_count);
     const int n = locus.gene_count;
 
     file.put("Locus ");
@@ -29,28 +29,28 @@ void write_locus(GenotypeData& data, int locus_index, OutputFile& file, Totals& 
     file.put(" : '");
     file.put(locus.name);
     file.put("'\nNumber of Alleles : ");
-    file.put_int(k);
+    file.put_int(locus.allele_count);
     file.put("\n                    ");
-    for (int j = 0; j < k; ++j) {
-        file.put_int(locus.allele_sizes[static_cast<std::size_t>(j)], 7);
+    for (std::size_t j = 0; j < k; ++j) {
+        file.put_int(locus.allele_sizes[j], 7);
         file.put(' ');
     }
     file.put('\n');
 
     store_allele_frequencies(data, locus_index);
     file.put("Allele Frequency      ");
-    for (int j = 0; j < k; ++j) {
-        file.put_fixed(locus.frequencies[static_cast<std::size_t>(j)], 5, 7);
+    for (std::size_t j = 0; j < k; ++j) {
+        file.put_fixed(locus.frequencies[j], 5, 7);
         file.put(' ');
     }
     file.put("\nStandard Deviation    ");
-    for (int j = 0; j < k; ++j) {
-        file.put_fixed(frequency_standard_deviation(locus.frequencies[static_cast<std::size_t>(j)], n), 5, 7);
+    for (std::size_t j = 0; j < k; ++j) {
+        file.put_fixed(frequency_standard_deviation(locus.frequencies[j], n), 5, 7);
         file.put(' ');
     }
     file.put("\n95% upper conf. Limit ");
-    for (int j = 0; j < k; ++j) {
-        const double copies = static_cast<double>(locus.copy_counts[static_cast<std::size_t>(j)]);
+    for (std::size_t j = 0; j < k; ++j) {
+        const double copies = static_cast<double>(locus.copy_counts[j]);
         file.put_fixed(upper_confidence_limit(copies, static_cast<double>(n)), 5, 7);
         file.put(' ');
     }
@@ -87,21 +87,23 @@ void write_locus(GenotypeData& data, int locus_index, OutputFile& file, Totals& 
 void write_lists(const GenotypeData& data, OutputFile& file) {
     file.put("\nList of loci\n");
     file.put(RULE);
-    for (int i = 0; i < data.locus_count; ++i) {
+    const auto loci = static_cast<std::size_t>(data.locus_count);
+    for (std::size_t i = 0; i < loci; ++i) {
         file.put("\tLocus");
         file.put_int(i + 1);
         file.put(": ");
-        file.put(data.loci[static_cast<std::size_t>(i)].name);
+        file.put(data.loci[i].name);
         file.put('\n');
     }
     file.put("\nList of clones\n");
     file.put(RULE);
-    for (int i = 0; i < data.clone_count; ++i) {
+    const auto clones = static_cast<std::size_t>(data.clone_count);
+    for (std::size_t i = 0; i < clones; ++i) {
         // The position in the file, not the clone number.
         file.put("\tClone");
         file.put_int(i + 1);
         file.put(": ");
-        file.put(data.clones[static_cast<std::size_t>(i)].name);
+        file.put(data.clones[i].name);
         file.put('\n');
     }
     file.put("\nIn total ");

@@ -93,5 +93,26 @@ TEST(InputChecks, FindWhatTheFilesOfMorvantiCannotTell) {
         EXPECT_EQ(findings_of(check_case.data), check_case.expected) << check_case.name;
 }
 
+TEST(InputChecks, DetailsNameTheCloneWithoutItsLineEnd) {
+    testing::ScratchDir scratch;
+    const auto path = (scratch.path() / "data.csv").string();
+    testing::write_file(path, "Nr,Name,L1,\n5,Bare\n5,A,100,102\n");
+    auto data = std::make_unique<GenotypeData>();
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    set_reading_listed(false);
+    ASSERT_EQ(read_data_file(file, *data), ReadOutcome::ok);
+    set_reading_listed(true);
+    std::fclose(file);
+    count_allele_copies(*data);
+    store_allele_frequencies(*data, 0);
+    const auto checks = check_input(*data, path);
+    ASSERT_FALSE(checks.empty());
+    EXPECT_EQ(checks[0].check, "duplicate_number");
+    EXPECT_EQ(checks[0].detail, "clone number 5 is also that of clone 5 (Bare) at line 2");
+    const auto untyped = checks.back();
+    EXPECT_EQ(untyped.check, "untyped_clone");
+    EXPECT_EQ(untyped.clone, 0);
+}
+
 }  // namespace
 }  // namespace morvanti

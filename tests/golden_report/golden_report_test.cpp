@@ -1,6 +1,7 @@
 // Whole runs of the report program: every folder here holds a data file
-// (data.csv), the options of the run when there are any (args, one line), and
-// the seven tables the run must leave in data.report/, byte for byte. The
+// (data.csv), the options of the run when there are any (args, one line), the
+// seven tables the run must leave in data.report/, byte for byte, and, where
+// given, the summary on standard output (stdout). The
 // expected tables are worked out by hand from the rules of each column.
 #include <gtest/gtest.h>
 
@@ -49,6 +50,9 @@ TEST_P(GoldenReport, WritesExactlyTheExpectedTables) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out.find("Reading clone"), std::string::npos) << "the reader's listing reached standard output";
+    if (std::filesystem::exists(expected_dir / "stdout")) {
+        EXPECT_EQ(run.out, read_file(expected_dir / "stdout"));
+    }
     EXPECT_EQ(read_file(scratch.path() / "data.csv"), data_before);
 
     const auto written = files_in(scratch.path() / "data.report");

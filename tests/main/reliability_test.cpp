@@ -2,7 +2,9 @@
 // output names that would replace the data file, and hostile data files.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 
@@ -47,6 +49,27 @@ TEST(WriteFailure, FilesFinishedBeforeStayAsWritten) {
     EXPECT_EQ(read_file(broken.path() / "data.stat"), read_file(whole.path() / "data.stat"));
     EXPECT_EQ(read_file(broken.path() / "microsat.dat"), read_file(whole.path() / "microsat.dat"));
     EXPECT_FALSE(std::filesystem::exists(broken.path() / "data.par"));
+}
+
+TEST(WriteFailure, FullStandardOutputFailsTheRunButKeepsTheFiles) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this host";
+    ScratchDir whole;
+    write_file(whole.path() / "data.csv", small_data);
+    ASSERT_EQ(run_morvanti(whole.path(), "data.csv").status, 0);
+
+    ScratchDir dir;
+    write_file(dir.path() / "data.csv", small_data);
+    const char* prefix = std::getenv("MORVANTI_EXEC_PREFIX");
+    const std::string command = "cd " + shell_quote(dir.path().string()) + " && " +
+                                (prefix ? std::string(prefix) + " " : "") + shell_quote(morvanti_exe()) +
+                                " data.csv > /dev/full 2> ../" + dir.path().filename().string() + ".stderr";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 255);
+    const std::filesystem::path error_file = dir.path().parent_path() / (dir.path().filename().string() + ".stderr");
+    EXPECT_EQ(read_file(error_file), "Could not write standard output !\n");
+    std::filesystem::remove(error_file);
+    EXPECT_EQ(files_in(dir.path()), files_in(whole.path()));
 }
 
 TEST(DataFileProtection, NoOutputFileMayReplaceTheDataFile) {
@@ -118,7 +141,6 @@ TEST(HostileDataFile, EndsWithADefinedStatusAndWholeFiles) {
         {"a byte-order mark",
          "\xEF\xBB\xBFNr,Name,L1,\n\xEF\xBB\xBF"
          "1,A,100,102\n2,B,100,100\n3,C,102,102\n"},
-        {"an empty file", ""},
     };
     for (const Case& c : cases) {
         ScratchDir dir;
@@ -132,6 +154,29 @@ TEST(HostileDataFile, EndsWithADefinedStatusAndWholeFiles) {
             EXPECT_TRUE(ends_with(statistics, "\n")) << c.what;
         }
     }
+}
+
+TEST(HostileDataFile, EmptyFileIsAnEmptyDataSet) {
+    ScratchDir dir;
+    write_file(dir.path() / "data.csv", "");
+    const RunResult run = run_morvanti(dir.path(), "data.csv");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out,
+              "This is MORVANTI v3.01\n\nRead 0 clones with 0 Loci\nWriting microsat input data\n"
+              "Calculating Parents ...\nProgram finished.\n");
+    const std::map<std::string, std::string> expected = {
+        {"data.csv", ""},
+        {"data.stat",
+         "\nList of loci\n===============================\n\nList of clones\n===============================\n\n"
+         "In total 0 loci, 0 clones\n\nStatistics\n===============================\n\n\n\n"
+         "Total Exclusion Probability :  0.000000000000\nTotal Probability of Identity (PI): 1.000000e+000\n"
+         "Total Probability of Identity (sib): 1.000000e+000\n"},
+        {"microsat.dat", ""},
+        {"data.syn", ""},
+        {"data.par", ""},
+        {"data.lik", ""},
+    };
+    EXPECT_EQ(files_in(dir.path()), expected);
 }
 
 // Inputs the fuzzer once found faults with, run again on every build.

@@ -1,5 +1,7 @@
 // The report program's command line and its failures: each with its message
 // and exit status, and nothing written over the data file.
+#include "main/report_run.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "format/console.h"
 #include "support/run_program.h"
 
 namespace morvanti::testing {
@@ -185,6 +188,48 @@ TEST(ReportRun, ReplacesOldTablesAndLeavesNoTemporaryFile) {
     EXPECT_EQ(read_file(scratch.path() / "data.report" / "notes.txt"), "mine\n");
     for (const auto& entry : std::filesystem::directory_iterator(scratch.path() / "data.report"))
         EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+}
+
+TEST(ReportRun, RunsInProcessAgainAndAgain) {
+    ScratchDir scratch;
+    const std::string data = (scratch.path() / "data.csv").string();
+    const std::string folder = (scratch.path() / "tables").string();
+    write_file(data, small_data);
+    std::string arguments[] = {"morvanti-report", "-q", "-o", folder, data};
+    char* argv[] = {arguments[0].data(), arguments[1].data(), arguments[2].data(), arguments[3].data(),
+                    arguments[4].data()};
+    for (int run = 0; run < 2; ++run) {
+        ::testing::internal::CaptureStdout();
+        const int status = report_run(5, argv);
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(status, 0);
+        EXPECT_NE(out.find("Read 2 clones with 2 loci"), std::string::npos) << out;
+        EXPECT_EQ(out.find("Reading clone"), std::string::npos) << out;
+        EXPECT_TRUE(std::filesystem::exists(scratch.path() / "tables" / "trios.tsv"));
+    }
+    // The console of the shared code is back on standard output, line by line.
+    ::testing::internal::CaptureStdout();
+    console().put("after the run\n");
+    EXPECT_EQ(console().size(), 0U);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "after the run\n");
+
+    std::string bad[] = {"morvanti-report", "-k", "9", data};
+    char* bad_argv[] = {bad[0].data(), bad[1].data(), bad[2].data(), bad[3].data()};
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(report_run(4, bad_argv), 2);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("--mismatches"), std::string::npos);
+}
+
+TEST(ReportRun, SummaryThatCannotBeWrittenEndsWithStatusOne) {
+    ScratchDir scratch;
+    write_file(scratch.path() / "data.csv", small_data);
+    const std::string command = "cd " + shell_quote(scratch.path().string()) + " && " +
+                                shell_quote(MORVANTI_REPORT_EXE) + " -q data.csv > /dev/full 2> err.txt";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 1);
+    EXPECT_EQ(read_file(scratch.path() / "err.txt"),
+              "morvanti-report: could not write the summary to standard output\n");
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
 #include "parentage/relationship_ratios.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <set>
+#include <utility>
 #include <vector>
+
+#include "format/internal_error.h"
 
 namespace morvanti {
 namespace {
@@ -180,19 +181,12 @@ TEST(RelationshipRatios, HomozygousOffspringIgnoresTheSecondFrequency) {
     }
 }
 
-// The message goes to standard output; the death test watches standard error.
-void case_in_child(bool homozygous, int case_number) {
-    std::fflush(stdout);
-    ::dup2(2, 1);
-    RelationshipRatios r;
-    ratios_of_case(homozygous, case_number, 0.5, 0.5, r);
-}
-
-TEST(RelationshipRatiosDeathTest, CaseOutsideItsTableStopsTheRun) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(case_in_child(true, 2), ::testing::ExitedWithCode(255), "^Internal program error !\n$");
-    EXPECT_EXIT(case_in_child(false, 9), ::testing::ExitedWithCode(255), "^Internal program error !\n$");
-    EXPECT_EXIT(case_in_child(true, -1), ::testing::ExitedWithCode(255), "^Internal program error !\n$");
+TEST(RelationshipRatios, CaseOutsideItsTableIsAnInternalError) {
+    for (const auto& [homozygous, case_number] : {std::pair{true, 2}, {true, 5}, {false, 9}, {true, -1}}) {
+        RelationshipRatios r;
+        EXPECT_THROW(ratios_of_case(homozygous, case_number, 0.5, 0.5, r), InternalError)
+            << "homozygous " << homozygous << ", case " << case_number;
+    }
 }
 
 }  // namespace

@@ -154,7 +154,8 @@ std::vector<Duo> reference_duos(const GenotypeData& data, const RelationOptions&
 TEST(Duos, AgreeWithStraightforwardLoopsOnRandomData) {
     std::mt19937 random(1230);
     for (int round = 0; round < 300; ++round) {
-        const auto data = testing::random_data(random);
+        // Every tenth data set spans several 64-clone words of the masks.
+        const auto data = testing::random_data(random, round % 10 == 0 ? 200 : 36);
         const RelationOptions options{round % 4, (round / 4) % 4, 1 + round % 3};
         const std::vector<Duo> fast = find_duos(*data, options);
         const std::vector<Duo> slow = reference_duos(*data, options);

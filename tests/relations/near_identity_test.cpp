@@ -153,7 +153,8 @@ std::vector<IdentityPair> reference_pairs(const GenotypeData& data, const Relati
 TEST(NearIdentity, AgreesWithStraightforwardLoopsOnRandomData) {
     std::mt19937 random(20261230);
     for (int round = 0; round < 300; ++round) {
-        const auto data = testing::random_data(random);
+        // Every tenth data set spans several 64-clone words of the masks.
+        const auto data = testing::random_data(random, round % 10 == 0 ? 200 : 36);
         const RelationOptions options{round % 4, (round / 4) % 4, 1 + round % 3};
         const std::vector<IdentityPair> fast = find_near_identical_pairs(*data, options);
         const std::vector<IdentityPair> slow = reference_pairs(*data, options);

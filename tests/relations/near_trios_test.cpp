@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <random>
+#include <set>
+#include <sstream>
 #include <tuple>
 
 #include "compare/genotype_mismatch.h"
+#include "parentage/trio_search.h"
 #include "relation_fixture.h"
 #include "relations/chance.h"
 #include "stats/allele_frequencies.h"
+#include "support/run_program.h"
 
 namespace morvanti {
 namespace {
@@ -70,6 +75,12 @@ TEST(FailureCause, NullAlleleThenRepeatStepThenMismatch) {
         EXPECT_EQ(failure_cause(locus, c.step, c.parent1, c.parent2, c.offspring), c.cause) << c.what;
 }
 
+TEST(FailureCause, WrittenAsTheTablesShowIt) {
+    EXPECT_STREQ(failure_cause_text(FailureCause::null_allele), "null allele");
+    EXPECT_STREQ(failure_cause_text(FailureCause::repeat_step), "one repeat step");
+    EXPECT_STREQ(failure_cause_text(FailureCause::mismatch), "mismatch");
+}
+
 const NearTrio* find(const std::vector<NearTrio>& trios, int parent1, int parent2, int offspring) {
     for (const NearTrio& trio : trios)
         if (trio.parent1 == parent1 && trio.parent2 == parent2 && trio.offspring == offspring) return &trio;
@@ -117,6 +128,15 @@ TEST(NearTrios, ATrioFailingByANullAlleleWithTheRatiosOfItsPassingLocus) {
     // q102 = .2775, fit 2 x .2775 x .64 - (2 x .15 x .4)^2 = .3408; (200, 200):
     // q200^2 = .5625.
     EXPECT_NEAR(trio->expected_pairs, 36 * 0.3408 * 0.5625, 1e-12);
+}
+
+TEST(NearTrios, ATrioNeedsOnePassingLocusEvenWithoutMinimum) {
+    // The third clone lacks an allele at L1; at L2 every trio fails.
+    const auto failing = coded_data(2, {{{100, 102}, {200, 200}}, {{104, 106}, {200, 200}}, {{M, 104}, {202, 202}}});
+    for (const int k : {0, 1, 2}) EXPECT_TRUE(find_near_trios(*failing, {k, 0, 1}).empty()) << k;
+    // No locus compared at all: morvanti's parents file lists such trios.
+    const auto blind = coded_data(2, {{{100, 102}, {200, 200}}, {{104, 106}, {200, 200}}, {{M, 104}, {M, 202}}});
+    EXPECT_TRUE(find_near_trios(*blind, {0, 0, 1}).empty());
 }
 
 // L1 sizes 100, 102, 104, 106 (step 2); L2 200, 202, 204.
@@ -219,7 +239,9 @@ std::vector<NearTrio> reference_trios(const GenotypeData& data, const RelationOp
                         trio.upper.values[v] *= u.values[v];
                     }
                 }
-                if (static_cast<int>(trio.failing.size()) > options.mismatches || passing < options.min_loci) continue;
+                if (static_cast<int>(trio.failing.size()) > options.mismatches || passing < options.min_loci ||
+                    passing == 0)
+                    continue;
                 const double others = data.clone_count - 1;
                 trio.expected_pairs = others * (others - 1) / 2 * fit;
                 trio.in_parents_file = trio.failing.empty() && x.typed_loci > 0 && y.typed_loci > 0 &&
@@ -254,6 +276,70 @@ TEST(NearTrios, AgreeWithStraightforwardLoopsOnRandomData) {
             }
             EXPECT_NEAR(fast[t].expected_pairs, slow[t].expected_pairs, 1e-9 * (1 + slow[t].expected_pairs));
         }
+    }
+}
+
+TEST(NearTrios, ManyTriosComeInTheirOrderAcrossBlocks) {
+    // Sixty clones of one genotype: every one of the 60 x 59 x 58 / 2 trios fits.
+    const auto data = coded_data(1, std::vector<std::vector<AllelePair>>(60, {{100, 102}}));
+    std::vector<std::tuple<int, int, int>> seen;
+    visit_near_trios(*data, {0, 1, 3}, [&](const NearTrio& trio) {
+        seen.emplace_back(trio.parent1, trio.parent2, trio.offspring);
+        EXPECT_FALSE(trio.in_parents_file);
+    });
+    ASSERT_EQ(seen.size(), 60u * 59u * 58u / 2u);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end());
+}
+
+// The trios of morvanti's parents file, by clone number (here position + 1):
+// (offspring, parent (1), parent (2)).
+std::set<std::tuple<int, int, int>> parents_file_trios(const GenotypeData& data) {
+    testing::ScratchDir dir;
+    OutputFile parents;
+    OutputFile likelihoods;
+    EXPECT_TRUE(parents.create((dir.path() / "x.par").string()));
+    EXPECT_TRUE(likelihoods.create((dir.path() / "x.lik").string()));
+    search_trios(data, parents, likelihoods);
+    EXPECT_TRUE(parents.close());
+    EXPECT_TRUE(likelihoods.close());
+    std::istringstream lines(testing::read_file(dir.path() / "x.par"));
+    std::set<std::tuple<int, int, int>> trios;
+    for (std::string line; std::getline(lines, line);) {
+        int o = 0, x = 0, y = 0;
+        const std::size_t open = line.rfind('(');
+        EXPECT_EQ(std::sscanf(line.c_str() + open, "(%d = %d x %d)", &o, &x, &y), 3) << line;
+        trios.emplace(o, x, y);
+    }
+    return trios;
+}
+
+TEST(NearTrios, InParentsFileMatchesWhatMorvantiWrites) {
+    std::mt19937 random(99);
+    for (int round = 0; round < 80; ++round) {
+        const auto data = testing::random_data(random);
+        std::set<std::tuple<int, int, int>> expected;
+        for (const auto& [o, x, y] : parents_file_trios(*data)) {
+            // The list leaves out the trios without any compared locus.
+            const LocusMask present = [&] {
+                LocusMask mask = 0;
+                for (int k = 0; k < data->locus_count; ++k) {
+                    bool complete = true;
+                    for (const int c : {o, x, y}) {
+                        const AllelePair& pair =
+                            data->clones[static_cast<std::size_t>(c - 1)].alleles[static_cast<std::size_t>(k)];
+                        complete = complete && pair.first != M && pair.second != M;
+                    }
+                    if (complete) mask |= LocusMask{1} << k;
+                }
+                return mask;
+            }();
+            if (present != 0) expected.emplace(o, x, y);
+        }
+        std::set<std::tuple<int, int, int>> listed;
+        for (const NearTrio& trio : find_near_trios(*data, {round % 3, 0, 2}))
+            if (trio.in_parents_file) listed.emplace(trio.offspring + 1, trio.parent1 + 1, trio.parent2 + 1);
+        EXPECT_EQ(listed, expected) << "round " << round;
     }
 }
 

@@ -39,9 +39,9 @@ inline std::unique_ptr<GenotypeData> coded_data(int loci, const std::vector<std:
 
 // A random data set: few sizes so that matches are common, missing alleles,
 // other negative values, some clones copied with a change or two, and extra
-// pairs beyond the loci.
-inline std::unique_ptr<GenotypeData> random_data(std::mt19937& random) {
-    std::uniform_int_distribution<int> clone_count(0, 36);
+// pairs beyond the loci. Up to `max_clones` clones.
+inline std::unique_ptr<GenotypeData> random_data(std::mt19937& random, int max_clones = 36) {
+    std::uniform_int_distribution<int> clone_count(0, max_clones);
     std::uniform_int_distribution<int> locus_count(1, 9);
     std::uniform_int_distribution<int> percent(0, 99);
     std::uniform_int_distribution<int> size(0, 4);

@@ -19,11 +19,5 @@ TEST(TableCells, NamesLoseTheirLineEndAndKeepNoTabOrLineBreak) {
     for (const auto& [name, cell] : cases) EXPECT_EQ(cell_text(name), cell) << name;
 }
 
-TEST(TableCells, FailureCausesAreWrittenAsTheGuideNamesThem) {
-    EXPECT_STREQ(cause_text(FailureCause::null_allele), "null allele");
-    EXPECT_STREQ(cause_text(FailureCause::repeat_step), "one repeat step");
-    EXPECT_STREQ(cause_text(FailureCause::mismatch), "mismatch");
-}
-
 }  // namespace
 }  // namespace morvanti

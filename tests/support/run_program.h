@@ -93,14 +93,17 @@ struct ReportRunResult {
 };
 
 // Runs morvanti-report with the arguments (already shell-quoted as needed) in
-// `dir`; MORVANTI_REPORT_EXE in the environment overrides the built program.
+// `dir`; MORVANTI_REPORT_EXE and MORVANTI_EXEC_PREFIX in the environment
+// override the built program and run it under an emulator.
 inline ReportRunResult run_report(const std::filesystem::path& dir, const std::string& arguments) {
     const char* exe = std::getenv("MORVANTI_REPORT_EXE");
-    const std::string program = exe != nullptr ? exe : MORVANTI_REPORT_EXE;
+    const char* prefix = std::getenv("MORVANTI_EXEC_PREFIX");
+    const std::string program =
+        (prefix ? std::string(prefix) + " " : std::string()) + shell_quote(exe != nullptr ? exe : MORVANTI_REPORT_EXE);
     const std::filesystem::path out_file = dir.parent_path() / (dir.filename().string() + ".stdout");
     const std::filesystem::path err_file = dir.parent_path() / (dir.filename().string() + ".stderr");
-    const std::string command = "cd " + shell_quote(dir.string()) + " && " + shell_quote(program) + " " + arguments +
-                                " > " + shell_quote(out_file.string()) + " 2> " + shell_quote(err_file.string());
+    const std::string command = "cd " + shell_quote(dir.string()) + " && " + program + " " + arguments + " > " +
+                                shell_quote(out_file.string()) + " 2> " + shell_quote(err_file.string());
     const int raw = std::system(command.c_str());
     ReportRunResult result;
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

@@ -223,6 +223,7 @@ int run_report(int argc, char** argv) {
             return FAILED;
         }
     }
+#ifdef MORVANTI_REPORT_PAGE
     {
         StepProgress progress(shown, "report page");
         if (const std::string problem = write_report_page_files(contents, folder); !problem.empty()) {
@@ -230,6 +231,7 @@ int run_report(int argc, char** argv) {
             return FAILED;
         }
     }
+#endif
 
     OutputFile out;
     out.attach(stdout);

@@ -771,8 +771,9 @@ void put_pedigree(Page& page, const PedigreeGraph& pedigree) {
     page.put(pedigree.duos_drawn == 1 ? " duo" : " duos");
     page.put(" (the strongest of those with no failing locus that no trio joins)");
     if (pedigree.trios_drawn < pedigree.trios_listed || pedigree.near_trios_drawn < pedigree.near_trios_listed)
-        page.put(" of the listed trios and near-miss trios: trios among synonyms are not drawn, nor those "
-                 "beyond the strongest that would make a drawing too crowded to read");
+        page.put(
+            " of the listed trios and near-miss trios: trios among synonyms are not drawn, nor those "
+            "beyond the strongest that would make a drawing too crowded to read");
     page.put(".</p>\n");
     int number = 0;
     for (const KinGroup& group : pedigree.groups) {

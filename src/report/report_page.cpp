@@ -770,11 +770,12 @@ void put_pedigree(Page& page, const PedigreeGraph& pedigree) {
     page.number(pedigree.duos_drawn);
     page.put(pedigree.duos_drawn == 1 ? " duo" : " duos");
     page.put(" (the strongest of those with no failing locus that no trio joins)");
+    page.put(".");
     if (pedigree.trios_drawn < pedigree.trios_listed || pedigree.near_trios_drawn < pedigree.near_trios_listed)
         page.put(
-            " of the listed trios and near-miss trios: trios among synonyms are not drawn, nor those "
-            "beyond the strongest that would make a drawing too crowded to read");
-    page.put(".</p>\n");
+            " Not every listed trio is drawn: trios among synonyms are not, nor those beyond the strongest "
+            "that would crowd a drawing past reading; the lists above and trios.tsv hold them all.");
+    page.put("</p>\n");
     int number = 0;
     for (const KinGroup& group : pedigree.groups) {
         ++number;

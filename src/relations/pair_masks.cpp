@@ -87,15 +87,16 @@ PairMasks::PairMasks(const GenotypeData& data)
         for (std::size_t k = 0; k < loci; ++k) {
             const std::int64_t first = value_of(c, k, 0);
             const std::int64_t second = value_of(c, k, 1);
-            for (const std::int64_t value : {first, second}) {
+            // Each value of the clone once, both sides of a homozygote together.
+            const std::int64_t own[2] = {first, second == first ? -1 : second};
+            for (const std::int64_t value : own) {
                 if (value < 0) continue;
                 const auto v = static_cast<std::size_t>(value);
                 if (set_of_[v] >= 0) {
                     const std::size_t at = static_cast<std::size_t>(set_of_[v]) * words_ + c / 64;
                     if (value == first) first_sets_[at] |= bit;
                     if (value == second) second_sets_[at] |= bit;
-                } else if (value == first || second != first) {
-                    // One holder entry for both sides of a homozygote.
+                } else {
                     holders_[filled[v]++] = Holder{c} * 4 + (value == first ? 1 : 0) + (value == second ? 2 : 0);
                 }
             }

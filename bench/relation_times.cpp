@@ -1,10 +1,12 @@
 // Times the near searches of the report on one data file.
 //
-//   relation_times DATA.csv [K [THREADS]] [--no-trios]
+//   relation_times DATA.csv [K [THREADS]] [--no-trios] [--repeat N]
 //
 // K defaults to 1, THREADS to 1, M to half of the loci rounded up. The times
 // go to standard error as "name seconds count" lines (the count of items
-// found); the reader's progress messages go to /dev/null.
+// found; with --repeat, the shortest of N runs of each step); the reader's
+// progress messages go to /dev/null.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,12 +22,19 @@
 
 namespace {
 
+int repeats = 1;
+
 template <typename Step>
 void timed(const char* name, Step step) {
-    const auto start = std::chrono::steady_clock::now();
-    const std::size_t found = step();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::fprintf(stderr, "%s %.4f %zu\n", name, seconds, found);
+    double shortest = 0;
+    std::size_t found = 0;
+    for (int r = 0; r < repeats; ++r) {
+        const auto start = std::chrono::steady_clock::now();
+        found = step();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (r == 0 || seconds < shortest) shortest = seconds;
+    }
+    std::fprintf(stderr, "%s %.4f %zu\n", name, shortest, found);
 }
 
 }  // namespace
@@ -39,19 +48,21 @@ int main(int argc, char** argv) {
         const std::string arg = argv[a];
         if (arg == "--no-trios")
             trios = false;
+        else if (arg == "--repeat" && a + 1 < argc)
+            repeats = std::max(1, std::atoi(argv[++a]));
         else if (path.empty())
             path = arg;
         else if (given < 2)
             numbers[given++] = std::atoi(arg.c_str());
     }
     if (path.empty()) {
-        std::fprintf(stderr, "usage: relation_times DATA.csv [K [THREADS]] [--no-trios]\n");
+        std::fprintf(stderr, "usage: relation_times DATA.csv [K [THREADS]] [--no-trios] [--repeat N]\n");
         return 2;
     }
     if (std::freopen("/dev/null", "w", stdout) == nullptr) return 2;
     auto data = std::make_unique<morvanti::GenotypeData>();
     std::FILE* file = std::fopen(path.c_str(), "r");
-    if (file == nullptr || morvanti::read_data_file(file, *data) != morvanti::ReadOutcome::ok) {
+    if (file == nullptr || morvanti::read_data_file(file, *data, morvanti::REPORT_LIMITS) != morvanti::ReadOutcome::ok) {
         std::fprintf(stderr, "cannot read %s\n", path.c_str());
         return 2;
     }

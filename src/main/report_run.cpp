@@ -24,6 +24,7 @@
 #include "relations/near_trios.h"
 #include "report/progress_bar.h"
 #include "report/report_contents.h"
+#include "report/report_page.h"
 #include "report/summary.h"
 #include "report/table_folder.h"
 #include "stats/allele_frequencies.h"
@@ -137,7 +138,7 @@ bool read_data(const std::string& path, GenotypeData& data) {
         return false;
     }
     ConsoleCapture capture;
-    const ReadOutcome outcome = read_data_file(file, data);
+    const ReadOutcome outcome = read_data_file(file, data, REPORT_LIMITS);
     std::fclose(file);
     if (outcome == ReadOutcome::ok) {
         count_allele_copies(data);
@@ -222,7 +223,15 @@ int run_report(int argc, char** argv) {
             return FAILED;
         }
     }
-    // The report page is written here, into the same folder, from the same contents.
+#ifdef MORVANTI_REPORT_PAGE
+    {
+        StepProgress progress(shown, "report page");
+        if (const std::string problem = write_report_page_files(contents, folder); !problem.empty()) {
+            say_error(problem);
+            return FAILED;
+        }
+    }
+#endif
 
     OutputFile out;
     out.attach(stdout);

@@ -16,9 +16,6 @@ void OrderedWriter::run() {
     if (unit_count_ == 0) return;
     const std::size_t wanted =
         std::clamp<std::size_t>(static_cast<std::size_t>(std::max(settings_.threads, 1)), 1, unit_count_);
-    slots_.resize(2 * wanted);
-    returned_.reserve(slots_.size());
-    units_.prepare_slots(slots_.size());
     // All buffers are made here, before any thread starts, so that a thread
     // that cannot have them is simply not started.
     units_.prepare_thread(0);
@@ -27,6 +24,12 @@ void OrderedWriter::run() {
         for (; prepared < wanted; ++prepared) units_.prepare_thread(prepared);
     } catch (const std::bad_alloc&) {
     }
+    // Slots for the threads that have their buffers: every slot keeps the
+    // room its largest unit took, so slots for threads that cannot run would
+    // only hold memory that the running ones need.
+    slots_.resize(2 * prepared);
+    returned_.reserve(slots_.size());
+    units_.prepare_slots(slots_.size());
     std::vector<std::thread> helpers;
     try {
         helpers.reserve(prepared - 1);

@@ -72,6 +72,13 @@ void build_candidates(const GenotypeData& data, std::optional<int> sparse_limit,
 
 }  // namespace
 
+OrderedRunSettings table_loop_settings(const OrderedRunSettings& run, std::size_t clone_count) {
+    OrderedRunSettings loops = run;
+    loops.failure = InjectedFailure::none;
+    if (clone_count < TABLE_THREADS_FROM) loops.threads = 1;
+    return loops;
+}
+
 TrioTables build_trio_tables(const GenotypeData& data, const TrioTableOptions& options, const OrderedRunSettings& run) {
     TrioTables tables;
     tables.data = &data;
@@ -79,9 +86,7 @@ TrioTables build_trio_tables(const GenotypeData& data, const TrioTableOptions& o
     tables.locus_count = static_cast<std::size_t>(std::max(data.locus_count, 0));
     tables.tolerance = options.tolerance;
     tables.typed_only = options.typed_only;
-    // A planted failure is meant for the search, not for these loops.
-    OrderedRunSettings loops = run;
-    loops.failure = InjectedFailure::none;
+    const OrderedRunSettings loops = table_loop_settings(run, tables.clone_count);
     describe_clones(data, tables);
     choose_form(data, options.form, tables);
     build_candidates(data, options.sparse_limit, loops, tables);

@@ -88,6 +88,14 @@ struct TrioTables {
 // The tables of a data set, built on the threads that `run` allows.
 TrioTables build_trio_tables(const GenotypeData& data, const TrioTableOptions& options, const OrderedRunSettings& run);
 
+// The settings of the loops that build tables before a search: no planted
+// failure (that is meant for the search), and the calling thread alone below
+// TABLE_THREADS_FROM clones. There the loops take a few milliseconds, and
+// threads started for them would keep their stacks and malloc arenas mapped
+// while the search that follows needs the memory.
+inline constexpr std::size_t TABLE_THREADS_FROM = 2048;
+OrderedRunSettings table_loop_settings(const OrderedRunSettings& run, std::size_t clone_count);
+
 // True when the mask has no more than `limit` loci (limit >= 0). Most masks
 // tested are empty, and popcount is slow on hosts without its instruction.
 inline bool at_most(LocusMask loci, int limit) { return loci == 0 || (limit > 0 && std::popcount(loci) <= limit); }

@@ -49,9 +49,10 @@ std::vector<Duo> find_duos(const GenotypeData& data, const RelationOptions& opti
         for (int b = a + 1; b < n; ++b) {
             const auto at = static_cast<std::size_t>(b);
             const LocusMask compared = masks.present(a) & masks.present(b);
-            if (std::popcount(compared) < min_loci) continue;
             const LocusMask failing = compared & ~shared[at];
-            if (std::popcount(failing) > options.mismatches) continue;
+            // Most pairs fail here; the compared loci are counted only for the others.
+            if (more_loci_than(failing, options.mismatches)) continue;
+            if (std::popcount(compared) < min_loci) continue;
             const CloneRecord& second = data.clones[at];
             Duo duo;
             duo.first = a;

@@ -24,10 +24,11 @@ std::vector<IdentityPair> find_near_identical_pairs(const GenotypeData& data, co
         for (int b = a + 1; b < n; ++b) {
             const auto at = static_cast<std::size_t>(b);
             const LocusMask compared = masks.present(a) & masks.present(b);
-            if (std::popcount(compared) < min_loci) continue;
             const LocusMask same = same_at[at];
             const LocusMask differing = compared & ~same;
-            if (std::popcount(differing) > options.mismatches) continue;
+            // Most pairs fail here; the compared loci are counted only for the others.
+            if (more_loci_than(differing, options.mismatches)) continue;
+            if (std::popcount(compared) < min_loci) continue;
             IdentityPair pair;
             pair.first = a;
             pair.second = b;

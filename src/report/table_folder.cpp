@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "format/output_file.h"
+#include "report/report_page.h"
 #include "report/tables.h"
 
 namespace morvanti {
@@ -39,8 +40,11 @@ std::string prepare_output_folder(const std::string& folder, const std::string& 
     fs::create_directories(path, error);
     if (error) return "cannot create output folder " + folder + ": " + error.message();
     if (::access(folder.c_str(), W_OK | X_OK) != 0) return "cannot write into output folder " + folder;
-    for (const TableFile& table : TABLE_FILES)
-        for (const std::string& name : {std::string(table.name), temporary_name(table.name)})
+    std::vector<std::string> names;
+    for (const TableFile& table : TABLE_FILES) names.push_back(table.name);
+    for (const char* page_file : PAGE_FILES) names.push_back(page_file);
+    for (const std::string& file : names)
+        for (const std::string& name : {file, temporary_name(file)})
             if (same_file(path / name, data_path))
                 return "output file " + (path / name).string() + " would replace the data file";
     return {};

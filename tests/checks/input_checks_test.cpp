@@ -35,7 +35,7 @@ std::vector<Finding> findings_of(const std::string& text) {
     auto data = std::make_unique<GenotypeData>();
     std::FILE* file = std::fopen(path.c_str(), "r");
     set_reading_listed(false);
-    const ReadOutcome outcome = read_data_file(file, *data);
+    const ReadOutcome outcome = read_data_file(file, *data, REPORT_LIMITS);
     set_reading_listed(true);
     std::fclose(file);
     EXPECT_EQ(outcome, ReadOutcome::ok);
@@ -100,7 +100,7 @@ TEST(InputChecks, DetailsNameTheCloneWithoutItsLineEnd) {
     auto data = std::make_unique<GenotypeData>();
     std::FILE* file = std::fopen(path.c_str(), "r");
     set_reading_listed(false);
-    ASSERT_EQ(read_data_file(file, *data), ReadOutcome::ok);
+    ASSERT_EQ(read_data_file(file, *data, REPORT_LIMITS), ReadOutcome::ok);
     set_reading_listed(true);
     std::fclose(file);
     count_allele_copies(*data);

@@ -24,6 +24,7 @@ TEST(ReportDocs, EveryColumnOfEveryTableIsDescribed) {
     const std::string readme = read_file(source_dir / "README.md");
     int tables = 0;
     for (const auto& [table, content] : files_in(scratch.path() / "accessions.report")) {
+        if (!table.ends_with(".tsv")) continue;  // the report page and the pedigree are no tables
         ++tables;
         EXPECT_NE(guide.find("### " + table), std::string::npos) << table;
         EXPECT_NE(manual.find(".B " + table), std::string::npos) << table;

@@ -58,6 +58,9 @@ TEST_P(GoldenReport, WritesExactlyTheExpectedTables) {
     const auto written = files_in(scratch.path() / "data.report");
     std::set<std::string> written_names;
     for (const auto& [name, content] : written) written_names.insert(name);
+    // Beside the tables the report page and its pedigree, where the build writes
+    // them (not golden: the page holds the date of the run).
+    for (const char* page_file : {"index.html", "pedigree.dot", "pedigree.svg"}) written_names.erase(page_file);
     EXPECT_EQ(written_names, table_names);
     for (const std::string& name : table_names) {
         ASSERT_TRUE(std::filesystem::exists(expected_dir / name)) << name << " is not given in the case";

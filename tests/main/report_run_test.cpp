@@ -98,16 +98,50 @@ TEST(ReportRun, UnreadableDataFileEndsWithStatusOne) {
     EXPECT_FALSE(std::filesystem::exists(scratch.path() / "missing.report"));
 }
 
-TEST(ReportRun, DataOverTheLimitsGivesTheMessageOfMorvanti) {
+TEST(ReportRun, DataOverTheLimitsGivesTheMessageOfTheReader) {
+    // The report reads any number of clones but at most 255 sizes a locus.
     ScratchDir scratch;
     std::string text = "Nr,Name,L1,\n";
-    for (int i = 1; i <= 1001; ++i) text += std::to_string(i) + ",C" + std::to_string(i) + ",100,102\n";
+    for (int i = 1; i <= 128; ++i)
+        text += std::to_string(i) + ",C" + std::to_string(i) + "," + std::to_string(100 + 2 * i) + "," +
+                std::to_string(101 + 2 * i) + "\n";
     write_file(scratch.path() / "data.csv", text);
     const ReportRunResult run = run_report(scratch.path(), "data.csv");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "morvanti-report: data.csv: Too many clones (more than 1000) at line 1002 !\n");
+    EXPECT_EQ(run.err, "morvanti-report: data.csv: Too many alleles (more than 255) at locus L1 !\n");
     EXPECT_EQ(run.out, "");
     EXPECT_FALSE(std::filesystem::exists(scratch.path() / "data.report"));
+}
+
+TEST(ReportRun, ReadsBeyondTheCloneLimitOfMorvantiAndListsATrioThere) {
+    // 1,500 clones at eight loci, each clone with sizes of its own (no two
+    // clones share an allele at more than a few loci), and one trio planted at
+    // lines 1302, 1402 and 1452: the companion lists it, morvanti stops at
+    // line 1002 as always.
+    ScratchDir scratch;
+    std::string text = "Nr,Name";
+    for (int k = 1; k <= 8; ++k) text += ",L" + std::to_string(k) + ",";
+    text += "\n";
+    for (int i = 1; i <= 1500; ++i) {
+        text += std::to_string(i) + ",C" + std::to_string(i);
+        for (int k = 1; k <= 8; ++k) {
+            int a = 100 + 2 * ((i * (k + 3) + k) % 120);
+            int b = 100 + 2 * ((i * (2 * k + 5) + 7 * k) % 120);
+            if (i == 1400) a = 400, b = 402;             // parent 1
+            if (i == 1450) a = 404, b = 406;             // parent 2
+            if (i == 1300) a = 400, b = 406;             // their offspring
+            text += "," + std::to_string(a) + "," + std::to_string(b);
+        }
+        text += "\n";
+    }
+    write_file(scratch.path() / "data.csv", text);
+    const ReportRunResult report = run_report(scratch.path(), "-q -k 0 data.csv");
+    ASSERT_EQ(report.status, 0) << report.err;
+    const std::string trios = read_file(scratch.path() / "data.report" / "trios.tsv");
+    EXPECT_TRUE(contains(trios, "\n1300\t1300\tC1300\t1400\t1400\tC1400\t1450\t1450\tC1450\t8\t0\t")) << trios;
+    const RunResult morvanti = run_morvanti(scratch.path(), "data.csv");
+    EXPECT_EQ(morvanti.status, 255);
+    EXPECT_TRUE(contains(morvanti.out, "Too many clones (more than 1000) at line 1002 !\n")) << morvanti.out;
 }
 
 TEST(ReportRun, OutputFolderBelowAFileEndsWithStatusOne) {

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <random>
+#include <string>
 #include <tuple>
 #include <utility>
 
@@ -151,24 +152,36 @@ std::vector<Duo> reference_duos(const GenotypeData& data, const RelationOptions&
     return duos;
 }
 
+void expect_same_duos(const std::vector<Duo>& fast, const std::vector<Duo>& slow, const std::string& label) {
+    ASSERT_EQ(fast.size(), slow.size()) << label;
+    for (std::size_t i = 0; i < fast.size(); ++i) {
+        const auto key = [](const Duo& d) {
+            return std::make_tuple(d.first, d.second, d.compared, d.failing, d.unrated);
+        };
+        ASSERT_EQ(key(fast[i]), key(slow[i])) << label << " duo " << i;
+        EXPECT_NEAR(fast[i].ratio, slow[i].ratio, 1e-9 * slow[i].ratio);
+        EXPECT_NEAR(fast[i].expected_parents_of_first, slow[i].expected_parents_of_first,
+                    1e-12 * (1 + slow[i].expected_parents_of_first));
+        EXPECT_NEAR(fast[i].expected_parents_of_second, slow[i].expected_parents_of_second,
+                    1e-12 * (1 + slow[i].expected_parents_of_second));
+    }
+}
+
 TEST(Duos, AgreeWithStraightforwardLoopsOnRandomData) {
     std::mt19937 random(1230);
     for (int round = 0; round < 300; ++round) {
         // Every tenth data set spans several 64-clone words of the masks.
         const auto data = testing::random_data(random, round % 10 == 0 ? 200 : 36);
         const RelationOptions options{round % 4, (round / 4) % 4, 1 + round % 3};
-        const std::vector<Duo> fast = find_duos(*data, options);
-        const std::vector<Duo> slow = reference_duos(*data, options);
-        ASSERT_EQ(fast.size(), slow.size()) << "round " << round;
-        for (std::size_t i = 0; i < fast.size(); ++i) {
-            const auto key = [](const Duo& d) {
-                return std::make_tuple(d.first, d.second, d.compared, d.failing, d.unrated);
-            };
-            ASSERT_EQ(key(fast[i]), key(slow[i])) << "round " << round << " duo " << i;
-            EXPECT_NEAR(fast[i].ratio, slow[i].ratio, 1e-9 * slow[i].ratio);
-            EXPECT_NEAR(fast[i].expected_parents_of_first, slow[i].expected_parents_of_first, 1e-12);
-            EXPECT_NEAR(fast[i].expected_parents_of_second, slow[i].expected_parents_of_second, 1e-12);
-        }
+        expect_same_duos(find_duos(*data, options), reference_duos(*data, options), "round " + std::to_string(round));
+    }
+}
+
+TEST(Duos, AgreeWithStraightforwardLoopsOnLargeCollections) {
+    std::mt19937 random(78);
+    for (const testing::CollectionCase& test : testing::COLLECTION_CASES) {
+        const auto data = testing::collection_data(random, test.clones, test.loci);
+        expect_same_duos(find_duos(*data, test.options), reference_duos(*data, test.options), testing::describe(test));
     }
 }
 

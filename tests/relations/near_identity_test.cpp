@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <random>
+#include <string>
 #include <tuple>
 #include <utility>
 
@@ -150,23 +151,36 @@ std::vector<IdentityPair> reference_pairs(const GenotypeData& data, const Relati
     return pairs;
 }
 
+void expect_same_pairs(const std::vector<IdentityPair>& fast, const std::vector<IdentityPair>& slow,
+                       const std::string& label) {
+    ASSERT_EQ(fast.size(), slow.size()) << label;
+    for (std::size_t i = 0; i < fast.size(); ++i) {
+        const auto key = [](const IdentityPair& p) {
+            return std::make_tuple(p.first, p.second, p.compared, p.differing, p.listed_as_synonyms);
+        };
+        ASSERT_EQ(key(fast[i]), key(slow[i])) << label << " pair " << i;
+        EXPECT_DOUBLE_EQ(fast[i].chance_unrelated, slow[i].chance_unrelated);
+        EXPECT_DOUBLE_EQ(fast[i].chance_sibs, slow[i].chance_sibs);
+    }
+}
+
 TEST(NearIdentity, AgreesWithStraightforwardLoopsOnRandomData) {
     std::mt19937 random(20261230);
     for (int round = 0; round < 300; ++round) {
         // Every tenth data set spans several 64-clone words of the masks.
         const auto data = testing::random_data(random, round % 10 == 0 ? 200 : 36);
         const RelationOptions options{round % 4, (round / 4) % 4, 1 + round % 3};
-        const std::vector<IdentityPair> fast = find_near_identical_pairs(*data, options);
-        const std::vector<IdentityPair> slow = reference_pairs(*data, options);
-        ASSERT_EQ(fast.size(), slow.size()) << "round " << round;
-        for (std::size_t i = 0; i < fast.size(); ++i) {
-            const auto key = [](const IdentityPair& p) {
-                return std::make_tuple(p.first, p.second, p.compared, p.differing, p.listed_as_synonyms);
-            };
-            ASSERT_EQ(key(fast[i]), key(slow[i])) << "round " << round << " pair " << i;
-            EXPECT_DOUBLE_EQ(fast[i].chance_unrelated, slow[i].chance_unrelated);
-            EXPECT_DOUBLE_EQ(fast[i].chance_sibs, slow[i].chance_sibs);
-        }
+        expect_same_pairs(find_near_identical_pairs(*data, options), reference_pairs(*data, options),
+                          "round " + std::to_string(round));
+    }
+}
+
+TEST(NearIdentity, AgreesWithStraightforwardLoopsOnLargeCollections) {
+    std::mt19937 random(77);
+    for (const testing::CollectionCase& test : testing::COLLECTION_CASES) {
+        const auto data = testing::collection_data(random, test.clones, test.loci);
+        expect_same_pairs(find_near_identical_pairs(*data, test.options), reference_pairs(*data, test.options),
+                          testing::describe(test));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <string>
 #include <tuple>
 
 #include "compare/genotype_mismatch.h"
@@ -182,14 +183,17 @@ TEST(NearTrios, APassingLocusWithoutFrequenciesLeavesTheRatiosAlone) {
     EXPECT_EQ(trio->expected_pairs, 1.0);
 }
 
-// The near trios by straightforward loops over every trio and locus.
-std::vector<NearTrio> reference_trios(const GenotypeData& data, const RelationOptions& options) {
+// The near trios by straightforward loops over every trio and locus; with
+// `offspring` given, only the trios of the offspring it marks.
+std::vector<NearTrio> reference_trios(const GenotypeData& data, const RelationOptions& options,
+                                      const std::vector<char>& offspring = {}) {
     std::vector<NearTrio> trios;
     const auto carries = [](const AllelePair& p, std::int32_t a) { return p.first == a || p.second == a; };
     for (int i = 0; i < data.clone_count; ++i) {
         for (int b = i + 1; b < data.clone_count; ++b) {
             for (int j = 0; j < data.clone_count; ++j) {
                 if (j == i || j == b) continue;
+                if (!offspring.empty() && !offspring[static_cast<std::size_t>(j)]) continue;
                 const CloneRecord& x = data.clones[static_cast<std::size_t>(i)];
                 const CloneRecord& y = data.clones[static_cast<std::size_t>(b)];
                 const CloneRecord& o = data.clones[static_cast<std::size_t>(j)];
@@ -254,28 +258,63 @@ std::vector<NearTrio> reference_trios(const GenotypeData& data, const RelationOp
     return trios;
 }
 
+void expect_same_trios(const std::vector<NearTrio>& fast, const std::vector<NearTrio>& slow, const std::string& label) {
+    ASSERT_EQ(fast.size(), slow.size()) << label;
+    for (std::size_t t = 0; t < fast.size(); ++t) {
+        const auto key = [](const NearTrio& n) {
+            std::vector<std::pair<int, FailureCause>> failing;
+            for (const FailingLocus& f : n.failing) failing.emplace_back(f.locus, f.cause);
+            return std::make_tuple(n.parent1, n.parent2, n.offspring, n.compared, n.unrated, failing,
+                                   n.in_parents_file);
+        };
+        ASSERT_EQ(key(fast[t]), key(slow[t])) << label << " trio " << t;
+        for (std::size_t v = 0; v < 5; ++v) {
+            EXPECT_NEAR(fast[t].observed.values[v], slow[t].observed.values[v], 1e-9 * slow[t].observed.values[v]);
+            EXPECT_NEAR(fast[t].upper.values[v], slow[t].upper.values[v], 1e-9 * slow[t].upper.values[v]);
+        }
+        EXPECT_NEAR(fast[t].expected_pairs, slow[t].expected_pairs, 1e-9 * (1 + slow[t].expected_pairs));
+    }
+}
+
 TEST(NearTrios, AgreeWithStraightforwardLoopsOnRandomData) {
     std::mt19937 random(4242);
     for (int round = 0; round < 120; ++round) {
         const auto data = testing::random_data(random);
         const RelationOptions options{round % 4, (round / 4) % 4, 1 + round % 3};
-        const std::vector<NearTrio> fast = find_near_trios(*data, options);
-        const std::vector<NearTrio> slow = reference_trios(*data, options);
-        ASSERT_EQ(fast.size(), slow.size()) << "round " << round;
-        for (std::size_t t = 0; t < fast.size(); ++t) {
-            const auto key = [](const NearTrio& n) {
-                std::vector<std::pair<int, FailureCause>> failing;
-                for (const FailingLocus& f : n.failing) failing.emplace_back(f.locus, f.cause);
-                return std::make_tuple(n.parent1, n.parent2, n.offspring, n.compared, n.unrated, failing,
-                                       n.in_parents_file);
-            };
-            ASSERT_EQ(key(fast[t]), key(slow[t])) << "round " << round << " trio " << t;
-            for (std::size_t v = 0; v < 5; ++v) {
-                EXPECT_NEAR(fast[t].observed.values[v], slow[t].observed.values[v], 1e-9 * slow[t].observed.values[v]);
-                EXPECT_NEAR(fast[t].upper.values[v], slow[t].upper.values[v], 1e-9 * slow[t].upper.values[v]);
-            }
-            EXPECT_NEAR(fast[t].expected_pairs, slow[t].expected_pairs, 1e-9 * (1 + slow[t].expected_pairs));
-        }
+        expect_same_trios(find_near_trios(*data, options), reference_trios(*data, options),
+                          "round " + std::to_string(round));
+    }
+}
+
+// Collections too large for plain loops over every trio: every trio the
+// search hands on comes once and in order, and the trios of a sample of
+// offspring are those of the plain loops. Hundreds of thousands of trios, so
+// that they come in many blocks from several threads.
+TEST(NearTrios, AgreeWithStraightforwardLoopsOnLargeCollections) {
+    const testing::CollectionCase cases[] = {
+        {240, 6, {1, 3, 3}},
+        {180, 3, {0, 2, 4}},
+    };
+    std::mt19937 random(79);
+    for (const testing::CollectionCase& test : cases) {
+        const auto data = testing::collection_data(random, test.clones, test.loci);
+        std::vector<char> sampled(static_cast<std::size_t>(data->clone_count), 0);
+        for (int s = 0; s < 12; ++s)
+            sampled[std::uniform_int_distribution<std::size_t>(0, sampled.size() - 1)(random)] = 1;
+        std::vector<NearTrio> fast;
+        std::size_t visited = 0;
+        std::tuple<int, int, int> last{-1, -1, -1};
+        bool ordered = true;
+        visit_near_trios(*data, test.options, [&](const NearTrio& trio) {
+            ++visited;
+            const std::tuple<int, int, int> key{trio.parent1, trio.parent2, trio.offspring};
+            ordered = ordered && last < key;
+            last = key;
+            if (sampled[static_cast<std::size_t>(trio.offspring)]) fast.push_back(trio);
+        });
+        EXPECT_TRUE(ordered) << testing::describe(test);
+        EXPECT_GT(visited, std::size_t{1} << 17) << testing::describe(test);
+        expect_same_trios(fast, reference_trios(*data, test.options, sampled), testing::describe(test));
     }
 }
 

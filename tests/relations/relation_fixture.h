@@ -10,6 +10,7 @@
 
 #include "data/allele_coding.h"
 #include "data/genotype_data.h"
+#include "relations/relation_options.h"
 #include "stats/allele_frequencies.h"
 
 namespace morvanti::testing {
@@ -73,6 +74,82 @@ inline std::unique_ptr<GenotypeData> random_data(std::mt19937& random, int max_c
         clones.push_back(pairs);
     }
     return coded_data(loci, clones);
+}
+
+// A collection of `clones` clones at `loci` loci, shaped like real ones: from
+// 2 to 60 sizes per locus with skewed frequencies (so that many values are
+// carried by a handful of clones only), missing alleles, other negative
+// values that each clone has to itself, clones copied with a change here and
+// there, and offspring of two earlier clones.
+inline std::unique_ptr<GenotypeData> collection_data(std::mt19937& random, int clones, int loci) {
+    std::uniform_int_distribution<int> percent(0, 99);
+    std::vector<std::discrete_distribution<int>> size_of(static_cast<std::size_t>(loci));
+    for (auto& sizes : size_of) {
+        const int count = std::vector<int>{2, 6, 25, 60}[std::uniform_int_distribution<std::size_t>(0, 3)(random)];
+        std::vector<double> weights;
+        for (int s = 0; s < count; ++s) weights.push_back(1.0 / (1 + s * s));
+        sizes = std::discrete_distribution<int>(weights.begin(), weights.end());
+    }
+    std::vector<std::vector<AllelePair>> genotypes;
+    const auto pick = [&] {
+        return genotypes[std::uniform_int_distribution<std::size_t>(0, genotypes.size() - 1)(random)];
+    };
+    for (int c = 0; c < clones; ++c) {
+        const int kind = genotypes.size() < 2 ? 99 : percent(random);
+        std::vector<AllelePair> pairs(static_cast<std::size_t>(loci));
+        if (kind < 15) {
+            pairs = pick();
+        } else if (kind < 30) {
+            const std::vector<AllelePair> x = pick();
+            const std::vector<AllelePair> y = pick();
+            for (std::size_t k = 0; k < pairs.size(); ++k) {
+                pairs[k].first = percent(random) < 50 ? x[k].first : x[k].second;
+                pairs[k].second = percent(random) < 50 ? y[k].first : y[k].second;
+            }
+        } else {
+            for (std::size_t k = 0; k < pairs.size(); ++k)
+                pairs[k] = {100 + 2 * size_of[k](random), 100 + 2 * size_of[k](random)};
+        }
+        for (std::size_t k = 0; k < pairs.size(); ++k) {
+            for (std::int32_t* allele : {&pairs[k].first, &pairs[k].second}) {
+                const int roll = percent(random);
+                if (roll < 3)
+                    *allele = M;
+                else if (roll < 5)
+                    *allele = -2 - 2 * c - (allele == &pairs[k].first ? 0 : 1);
+                else if (roll < 8 && kind < 30)
+                    *allele = 100 + 2 * size_of[k](random);  // a copy or an offspring with a change
+            }
+        }
+        genotypes.push_back(pairs);
+    }
+    return coded_data(loci, genotypes);
+}
+
+// The largest collection of the searches' tests: as many clones as the data
+// model holds.
+constexpr int COLLECTION_CLONES = MAX_CLONES;
+
+// One collection of the differential tests and the options to search it with.
+struct CollectionCase {
+    int clones = 0;
+    int loci = 0;
+    RelationOptions options;
+};
+
+// Few loci keep the straightforward loops quick; the clone counts span many
+// 64-clone words and a last word part filled.
+inline const CollectionCase COLLECTION_CASES[] = {
+    {COLLECTION_CLONES, 4, {1, 2, 4}},
+    {COLLECTION_CLONES, 6, {2, 3, 3}},
+    {COLLECTION_CLONES - 37, 3, {0, 0, 2}},
+    {COLLECTION_CLONES / 2 + 5, 5, {3, 1, 1}},
+};
+
+inline std::string describe(const CollectionCase& test) {
+    return std::to_string(test.clones) + " clones x " + std::to_string(test.loci) + " loci, K " +
+           std::to_string(test.options.mismatches) + ", M " + std::to_string(test.options.min_loci) + ", " +
+           std::to_string(test.options.threads) + " threads";
 }
 
 }  // namespace morvanti::testing

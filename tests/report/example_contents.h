@@ -72,7 +72,7 @@ inline std::unique_ptr<OwnedContents> example_contents() {
     std::FILE* file = std::fopen(example_path().c_str(), "r");
     if (file == nullptr) throw std::runtime_error("cannot open " + example_path());
     set_reading_listed(false);
-    const ReadOutcome outcome = read_data_file(file, *owned->data);
+    const ReadOutcome outcome = read_data_file(file, *owned->data, REPORT_LIMITS);
     set_reading_listed(true);
     std::fclose(file);
     if (outcome != ReadOutcome::ok) throw std::runtime_error("cannot read " + example_path());

@@ -97,8 +97,12 @@ inline constexpr std::size_t TABLE_THREADS_FROM = 2048;
 OrderedRunSettings table_loop_settings(const OrderedRunSettings& run, std::size_t clone_count);
 
 // True when the mask has no more than `limit` loci (limit >= 0). Most masks
-// tested are empty, and popcount is slow on hosts without its instruction.
-inline bool at_most(LocusMask loci, int limit) { return loci == 0 || (limit > 0 && std::popcount(loci) <= limit); }
+// tested are empty or have few loci, and popcount is slow on hosts without
+// its instruction: clearing the lowest locus `limit` times is quicker.
+inline bool at_most(LocusMask loci, int limit) {
+    for (int cleared = 0; cleared < limit && loci != 0; ++cleared) loci &= loci - 1;
+    return loci == 0;
+}
 
 // The candidates of a parent (1) with what they share with it.
 void gather_candidates(const TrioTables& tables, std::size_t parent1, std::vector<CandidateMasks>& gathered);

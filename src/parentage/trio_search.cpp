@@ -51,7 +51,7 @@ class ParentSearch final : public OrderedUnits {
 
     void prepare_thread(std::size_t thread) override {
         if (threads_.size() <= thread) threads_.resize(thread + 1);
-        threads_[thread] = std::make_unique<ThreadBuffers>(data_, tables_.clone_count);
+        threads_[thread] = std::make_unique<ThreadBuffers>(data_, tables_);
     }
 
     void release_thread(std::size_t thread) override { threads_[thread].reset(); }
@@ -106,11 +106,10 @@ class ParentSearch final : public OrderedUnits {
         TextBuffer likelihoods;
     };
     struct ThreadBuffers {
-        ThreadBuffers(const GenotypeData& data, std::size_t clone_count) : blocks(data) {
-            gathered.reserve(clone_count);
-        }
+        ThreadBuffers(const GenotypeData& data, const TrioTables& tables)
+            : blocks(data), gathered(gathered_room(tables)) {}
         LikelihoodBlockWriter blocks;
-        std::vector<CandidateMasks> gathered;
+        GatheredCandidates gathered;
     };
 
     const GenotypeData& data_;

@@ -57,7 +57,10 @@ void build_candidates(const GenotypeData& data, std::optional<int> sparse_limit,
         if (beyond <= n / 64) break;
     }
     if (sparse_limit) tables.sparse_limit = *sparse_limit;
-    for (std::size_t c = 0; c < n; ++c) tables.clones[c].sparse = lacking(c) <= tables.sparse_limit;
+    for (std::size_t c = 0; c < n; ++c) {
+        tables.clones[c].lacking = lacking(c);
+        tables.clones[c].sparse = tables.clones[c].lacking <= tables.sparse_limit;
+    }
     const int slack = tables.sparse_limit + tables.tolerance;
     tables.candidates.assign(n, {});
     const auto no_state = [] { return 0; };
@@ -99,6 +102,28 @@ void gather_candidates(const TrioTables& tables, std::size_t parent1, std::vecto
         const SharedMasks shared = tables.shared(o, parent1);
         gathered.push_back({o, tables.unshared(parent1, o, shared), shared});
     }
+}
+
+GatheredCandidates gathered_room(const TrioTables& tables) {
+    GatheredCandidates gathered;
+    gathered.candidates.reserve(tables.clone_count);
+    gathered.within.resize(static_cast<std::size_t>(tables.sparse_limit + tables.tolerance) + 1);
+    for (std::vector<std::uint32_t>& level : gathered.within) level.reserve(tables.clone_count);
+    return gathered;
+}
+
+void gather_candidates(const TrioTables& tables, std::size_t parent1, GatheredCandidates& gathered) {
+    if (gathered.parent1 == parent1) return;
+    gathered.parent1.reset();
+    gather_candidates(tables, parent1, gathered.candidates);
+    for (std::vector<std::uint32_t>& level : gathered.within) level.clear();
+    for (std::size_t at = 0; at < gathered.candidates.size(); ++at) {
+        // Candidates lack alleles at no more than sparse_limit + K loci.
+        const auto lacks = static_cast<std::size_t>(std::popcount(gathered.candidates[at].unshared));
+        for (std::size_t level = lacks; level < gathered.within.size(); ++level)
+            gathered.within[level].push_back(static_cast<std::uint32_t>(at));
+    }
+    gathered.parent1 = parent1;
 }
 
 std::vector<ParentStretch> parent_stretches(const TrioTables& tables) {

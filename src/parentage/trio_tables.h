@@ -28,6 +28,7 @@ struct TrioClone {
     LocusMask present = 0;  // loci at which neither allele is missing
     bool typed = false;     // typed_loci > 0
     bool sparse = false;    // lacks at most sparse_limit loci
+    int lacking = 0;        // loci of the data set at which an allele is missing
 };
 
 // What a parent (1) shares with one of its candidate offspring, gathered once
@@ -107,10 +108,27 @@ inline bool at_most(LocusMask loci, int limit) {
 // The candidates of a parent (1) with what they share with it.
 void gather_candidates(const TrioTables& tables, std::size_t parent1, std::vector<CandidateMasks>& gathered);
 
+// A thread's candidates of the last parent (1) it gathered. The stretches of
+// one parent (1) come one after the other, so a thread that keeps them
+// gathers each parent once, not once a stretch.
+struct GatheredCandidates {
+    std::optional<std::size_t> parent1;
+    std::vector<CandidateMasks> candidates;  // ascending
+    // within[t]: the positions in `candidates`, ascending, of those that lack
+    // alleles of parent1 at no more than t loci (t up to sparse_limit + K).
+    std::vector<std::vector<std::uint32_t>> within;
+};
+
+// Room for the candidates of any parent, made before the thread starts.
+GatheredCandidates gathered_room(const TrioTables& tables);
+
+// Gathers the candidates of parent1 unless they are held already.
+void gather_candidates(const TrioTables& tables, std::size_t parent1, GatheredCandidates& gathered);
+
 // Calls visit(offspring, shared(offspring, parent1), shared(offspring,
 // parent2)) for every offspring, ascending, that can be in a trio with these
 // two parents failing at no more than `tolerance` loci, and perhaps for some
-// more; `gathered` holds gather_candidates of parent1.
+// more; `gathered` holds the candidates of parent1.
 //
 // Why the candidate lists are enough: at a locus where x and o are complete
 // and o has none of x's alleles, the trio of o with parents x and y fails
@@ -124,13 +142,19 @@ void gather_candidates(const TrioTables& tables, std::size_t parent1, std::vecto
 // offspring, and the sparse limit keeps those parents few.
 template <typename Visit>
 void for_each_possible_offspring(const TrioTables& tables, std::size_t parent1, std::size_t parent2,
-                                 const std::vector<CandidateMasks>& gathered, Visit&& visit) {
+                                 const GatheredCandidates& gathered, Visit&& visit) {
     const int tolerance = tables.tolerance;
     if (tables.clones[parent2].sparse) {
+        // unshared & present2 keeps all but at most lacking(parent2) of the
+        // loci of unshared, so only the candidates that lack alleles of
+        // parent1 at no more than K + lacking(parent2) loci can pass.
         const LocusMask present2 = tables.clones[parent2].present;
-        for (const CandidateMasks& candidate : gathered)
+        for (const std::uint32_t at :
+             gathered.within[static_cast<std::size_t>(tolerance + tables.clones[parent2].lacking)]) {
+            const CandidateMasks& candidate = gathered.candidates[at];
             if (candidate.offspring != parent2 && at_most(candidate.unshared & present2, tolerance))
                 visit(candidate.offspring, candidate.shared, tables.shared(candidate.offspring, parent2));
+        }
     } else if (tables.clones[parent1].sparse) {
         const LocusMask present1 = tables.clones[parent1].present;
         for (const std::size_t offspring : tables.candidates[parent2]) {

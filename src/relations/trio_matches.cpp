@@ -25,8 +25,7 @@ class TrioMatchSearch final : public OrderedUnits {
 
     void prepare_thread(std::size_t thread) override {
         if (threads_.size() <= thread) threads_.resize(thread + 1);
-        threads_[thread] = std::make_unique<std::vector<CandidateMasks>>();
-        threads_[thread]->reserve(tables_.clone_count);
+        threads_[thread] = std::make_unique<GatheredCandidates>(gathered_room(tables_));
     }
 
     void release_thread(std::size_t thread) override { threads_[thread].reset(); }
@@ -34,7 +33,7 @@ class TrioMatchSearch final : public OrderedUnits {
     void run_unit(std::size_t unit, std::size_t thread, std::size_t slot, UnitProgress& progress) override {
         const ParentStretch& stretch = stretches_[unit];
         std::vector<TrioMatch>& out = slots_[slot];
-        std::vector<CandidateMasks>& gathered = *threads_[thread];
+        GatheredCandidates& gathered = *threads_[thread];
         const std::size_t x = stretch.parent1;
         gather_candidates(tables_, x, gathered);
         for (std::size_t y = stretch.first_parent2; y < stretch.end_parent2; ++y) {
@@ -66,7 +65,7 @@ class TrioMatchSearch final : public OrderedUnits {
     const std::function<void(const TrioMatch&)>& visit_;
     const std::vector<ParentStretch> stretches_;
     std::vector<std::vector<TrioMatch>> slots_;
-    std::vector<std::unique_ptr<std::vector<CandidateMasks>>> threads_;
+    std::vector<std::unique_ptr<GatheredCandidates>> threads_;
 };
 
 OrderedRunSettings settings_of(const RelationOptions& options) {

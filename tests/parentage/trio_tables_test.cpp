@@ -87,7 +87,7 @@ TEST(TrioTables, EveryOffspringWithinTheToleranceIsVisited) {
                       {std::nullopt, MaskForm::values}}) {
                     const TrioTables tables = build_trio_tables(*data, {tolerance, typed_only, limit, form},
                                                                 {3, 1, InjectedFailure::none, 0});
-                    std::vector<CandidateMasks> gathered;
+                    GatheredCandidates gathered = gathered_room(tables);
                     for (std::size_t x = 0; x < n; ++x) {
                         gather_candidates(tables, x, gathered);
                         for (std::size_t y = x + 1; y < n; ++y) {

@@ -1,5 +1,6 @@
 #include "reference_trio_matches.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 
@@ -13,11 +14,18 @@ bool complete(const AllelePair& pair) { return pair.first != MISSING_ALLELE && p
 }  // namespace
 
 std::vector<TrioMatch> find_trio_matches(const GenotypeData& data, const RelationOptions& options) {
+    std::vector<int> everyone(static_cast<std::size_t>(std::max(data.clone_count, 0)));
+    for (std::size_t c = 0; c < everyone.size(); ++c) everyone[c] = static_cast<int>(c);
+    return find_trio_matches(data, options, everyone);
+}
+
+std::vector<TrioMatch> find_trio_matches(const GenotypeData& data, const RelationOptions& options,
+                                         const std::vector<int>& offspring) {
     std::vector<TrioMatch> matches;
     const int n = data.clone_count;
     for (int x = 0; x < n; ++x) {
         for (int y = x + 1; y < n; ++y) {
-            for (int o = 0; o < n; ++o) {
+            for (const int o : offspring) {
                 if (o == x || o == y) continue;
                 TrioMatch match{x, y, o, 0, 0};
                 for (int k = 0; k < data.locus_count; ++k) {

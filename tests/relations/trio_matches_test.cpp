@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -163,6 +164,85 @@ TEST(TrioMatches, VisitedOneAtATimeInTheOrderOfTheList) {
                                         stop_at_500),
                      std::runtime_error);
         EXPECT_EQ(seen, 500u) << threads << " threads";
+    }
+}
+
+// A collection shaped like a real one, beyond morvanti's limit of clones:
+// skewed frequencies, missing alleles, offspring of two earlier clones and
+// duplicates.
+std::unique_ptr<GenotypeData> collection(std::mt19937& random, std::size_t clones, int loci,
+                                         std::vector<int>& planted) {
+    const auto below = [&](int n) { return static_cast<int>(random() % static_cast<std::uint32_t>(n)); };
+    auto data = std::make_unique<GenotypeData>();
+    data->locus_count = loci;
+    data->clone_count = static_cast<int>(clones);
+    data->clones.resize(clones);
+    std::vector<int> sizes(static_cast<std::size_t>(loci));
+    for (int& count : sizes) count = 8 + below(13);
+    // Size j of a locus with about twice the chance of size j + 1.
+    const auto allele = [&](std::size_t k) {
+        int j = 0;
+        while (j + 1 < sizes[k] && below(2) == 0) ++j;
+        return 100 + 2 * j;
+    };
+    for (std::size_t c = 0; c < clones; ++c) {
+        CloneRecord& clone = data->clones[c];
+        const int kind = c < 10 ? 9 : below(20);
+        if (kind == 0) {
+            clone.alleles = data->clones[static_cast<std::size_t>(below(static_cast<int>(c)))].alleles;
+        } else if (kind <= 2) {
+            const auto& a = data->clones[static_cast<std::size_t>(below(static_cast<int>(c)))].alleles;
+            const auto& b = data->clones[static_cast<std::size_t>(below(static_cast<int>(c)))].alleles;
+            for (std::size_t k = 0; k < static_cast<std::size_t>(loci); ++k)
+                clone.alleles[k] = {below(2) ? a[k].first : a[k].second, below(2) ? b[k].first : b[k].second};
+            planted.push_back(static_cast<int>(c));
+        } else {
+            for (std::size_t k = 0; k < static_cast<std::size_t>(loci); ++k) clone.alleles[k] = {allele(k), allele(k)};
+        }
+        for (std::size_t k = 0; k < static_cast<std::size_t>(loci); ++k) {
+            if (below(33) == 0) clone.alleles[k].first = M;
+            if (below(33) == 0) clone.alleles[k].second = M;
+            if (clone.alleles[k].first > 0 || clone.alleles[k].second > 0) ++clone.typed_loci;
+        }
+    }
+    code_alleles(*data);
+    return data;
+}
+
+// On a few thousand clones the plain loops over every trio take too long, so
+// they look at a sample of offspring, the planted ones among them, with every
+// pair of parents; the fast search must give exactly their matches.
+TEST(TrioMatches, AgreeWithThePlainLoopsOnSampledOffspringOfAFewThousandClones) {
+    std::mt19937 random(99);
+    std::vector<int> planted;
+    const auto data = collection(random, 2000, 16, planted);
+    std::vector<int> sample(planted.begin(), planted.begin() + 8);
+    for (int o = 7; o < data->clone_count; o += 400) sample.push_back(o);
+    std::sort(sample.begin(), sample.end());
+    sample.erase(std::unique(sample.begin(), sample.end()), sample.end());
+    std::vector<bool> sampled(static_cast<std::size_t>(data->clone_count), false);
+    for (const int o : sample) sampled[static_cast<std::size_t>(o)] = true;
+    RelationOptions options;
+    options.mismatches = 1;
+    options.min_loci = 8;
+    const auto within_one = reference::find_trio_matches(*data, options, sample);
+    for (const int tolerance : {0, 1}) {
+        options.mismatches = tolerance;
+        std::vector<TrioMatch> expected;
+        for (const TrioMatch& match : within_one)
+            if (tolerance == 1 || match.failing == 0) expected.push_back(match);
+        std::vector<TrioMatch> actual;
+        std::size_t all = 0;
+        visit_trio_matches(*data, options, {4, OrderedRunSettings::DEFAULT_HELD_LIMIT, InjectedFailure::none, 0},
+                           [&](const TrioMatch& match) {
+                               ++all;
+                               if (sampled[static_cast<std::size_t>(match.offspring)]) actual.push_back(match);
+                           });
+        ASSERT_GT(expected.size(), 8u) << "K " << tolerance;
+        EXPECT_GE(all, expected.size());
+        ASSERT_EQ(actual.size(), expected.size()) << "K " << tolerance;
+        for (std::size_t m = 0; m < expected.size(); ++m)
+            ASSERT_EQ(fields(actual[m]), fields(expected[m])) << "K " << tolerance << ", match " << m;
     }
 }
 

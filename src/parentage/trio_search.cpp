@@ -39,11 +39,7 @@ void write_parents_line(TextBuffer& file, const CloneRecord& parent1, const Clon
 class ParentSearch final : public OrderedUnits {
    public:
     ParentSearch(const GenotypeData& data, const TrioTables& tables, OutputFile& parents, OutputFile& likelihoods)
-        : data_(data),
-          tables_(tables),
-          parents_(parents),
-          likelihoods_(likelihoods),
-          stretches_(parent_stretches(tables)) {}
+        : data_(data), tables_(tables), parents_(parents), likelihoods_(likelihoods), stretches_(tables) {}
 
     std::size_t unit_count() const override { return stretches_.size(); }
 
@@ -57,7 +53,7 @@ class ParentSearch final : public OrderedUnits {
     void release_thread(std::size_t thread) override { threads_[thread].reset(); }
 
     void run_unit(std::size_t unit, std::size_t thread, std::size_t slot, UnitProgress& progress) override {
-        const ParentStretch& stretch = stretches_[unit];
+        const ParentStretch stretch = stretches_[unit];
         SlotTexts& out = slots_[slot];
         ThreadBuffers& buffers = *threads_[thread];
         const std::size_t i = stretch.parent1;
@@ -116,7 +112,7 @@ class ParentSearch final : public OrderedUnits {
     const TrioTables& tables_;
     OutputFile& parents_;
     OutputFile& likelihoods_;
-    const std::vector<ParentStretch> stretches_;
+    const ParentStretches stretches_;
     std::vector<SlotTexts> slots_;
     std::vector<std::unique_ptr<ThreadBuffers>> threads_;
 };

@@ -62,14 +62,22 @@ void build_candidates(const GenotypeData& data, std::optional<int> sparse_limit,
         tables.clones[c].sparse = tables.clones[c].lacking <= tables.sparse_limit;
     }
     const int slack = tables.sparse_limit + tables.tolerance;
+    const int close = std::min(slack, tables.tolerance + 1);
     tables.candidates.assign(n, {});
+    tables.close_candidates.assign(n, 0);
     const auto no_state = [] { return 0; };
     parallel_for<int>(n, run, no_state, [&](std::size_t x, int) {
         std::vector<std::uint32_t>& list = tables.candidates[x];
         list.clear();
-        for (std::size_t o = 0; o < n; ++o)
-            if (o != x && tables.takes_part(o) && std::popcount(tables.unshared(x, o)) <= slack)
-                list.push_back(static_cast<std::uint32_t>(o));
+        std::uint32_t close_ones = 0;
+        for (std::size_t o = 0; o < n; ++o) {
+            if (o == x || !tables.takes_part(o)) continue;
+            const int lacks = std::popcount(tables.unshared(x, o));
+            if (lacks > slack) continue;
+            list.push_back(static_cast<std::uint32_t>(o));
+            close_ones += lacks <= close ? 1 : 0;
+        }
+        tables.close_candidates[x] = close_ones;
     });
 }
 
@@ -126,20 +134,30 @@ void gather_candidates(const TrioTables& tables, std::size_t parent1, GatheredCa
     gathered.parent1 = parent1;
 }
 
-std::vector<ParentStretch> parent_stretches(const TrioTables& tables) {
+ParentStretches::ParentStretches(const TrioTables& tables) : clone_count_(tables.clone_count) {
     // About 4096 offspring tried in a stretch: small enough to keep the
     // threads busy to the end and the held text short, large enough that
-    // handing out the stretches costs little next to their work.
+    // handing out the stretches costs little next to their work. A parent
+    // (2) costs a few offspring's work of its own, however few are tried.
     constexpr std::size_t OFFSPRING_PER_STRETCH = 4096;
-    std::vector<ParentStretch> stretches;
-    const std::size_t n = tables.clone_count;
+    constexpr std::size_t COST_OF_A_PARENT2 = 8;
+    const std::size_t n = clone_count_;
+    first_.assign(n + 1, 0);
+    step_.assign(n, 1);
     for (std::size_t parent1 = 0; parent1 < n; ++parent1) {
-        const std::size_t tried = tables.candidates[parent1].size() + 1;
-        const std::size_t step = std::max<std::size_t>(1, OFFSPRING_PER_STRETCH / tried);
-        for (std::size_t first = parent1 + 1; first < n; first += step)
-            stretches.push_back({parent1, first, std::min(n, first + step)});
+        const std::size_t tried = tables.close_candidates[parent1] + COST_OF_A_PARENT2;
+        step_[parent1] = std::max<std::size_t>(1, OFFSPRING_PER_STRETCH / tried);
+        const std::size_t parents2 = n - parent1 - 1;
+        first_[parent1 + 1] = first_[parent1] + (parents2 + step_[parent1] - 1) / step_[parent1];
     }
-    return stretches;
+}
+
+ParentStretch ParentStretches::operator[](std::size_t stretch) const {
+    // The last parent (1) whose first stretch is at or before this one.
+    const auto after = std::upper_bound(first_.begin(), first_.end(), stretch);
+    const auto parent1 = static_cast<std::size_t>(after - first_.begin()) - 1;
+    const std::size_t first = parent1 + 1 + (stretch - first_[parent1]) * step_[parent1];
+    return {parent1, first, std::min(clone_count_, first + step_[parent1])};
 }
 
 }  // namespace morvanti

@@ -63,6 +63,10 @@ struct TrioTables {
     // for_each_possible_offspring for why only they need to be looked at.
     int sparse_limit = 0;
     std::vector<std::vector<std::uint32_t>> candidates;
+    // Of each parent's candidates, those that lack its alleles at no more
+    // than K + 1 loci: about the ones tried with a parent (2) that lacks an
+    // allele at one locus at most, as most do.
+    std::vector<std::uint32_t> close_candidates;
 
     SharedMasks shared(std::size_t offspring, std::size_t parent) const {
         switch (form) {
@@ -178,7 +182,20 @@ struct ParentStretch {
     std::size_t end_parent2 = 0;
 };
 
-// The loops cut into stretches of about the same work, in the loops' order.
-std::vector<ParentStretch> parent_stretches(const TrioTables& tables);
+// The loops cut into stretches of about the same work, in the loops' order,
+// numbered from 0. Held as the first stretch and the parents (2) a stretch of
+// each parent (1), so that they take room by the clones, not by their pairs.
+class ParentStretches {
+   public:
+    explicit ParentStretches(const TrioTables& tables);
+
+    std::size_t size() const { return first_.back(); }
+    ParentStretch operator[](std::size_t stretch) const;
+
+   private:
+    std::size_t clone_count_;
+    std::vector<std::size_t> first_;  // the first stretch of each parent (1), and the count at the end
+    std::vector<std::size_t> step_;   // parents (2) a stretch
+};
 
 }  // namespace morvanti

@@ -17,7 +17,7 @@ class TrioMatchSearch final : public OrderedUnits {
    public:
     TrioMatchSearch(const TrioTables& tables, const RelationOptions& options,
                     const std::function<void(const TrioMatch&)>& visit)
-        : tables_(tables), options_(options), visit_(visit), stretches_(parent_stretches(tables)) {}
+        : tables_(tables), options_(options), visit_(visit), stretches_(tables) {}
 
     std::size_t unit_count() const override { return stretches_.size(); }
 
@@ -31,7 +31,7 @@ class TrioMatchSearch final : public OrderedUnits {
     void release_thread(std::size_t thread) override { threads_[thread].reset(); }
 
     void run_unit(std::size_t unit, std::size_t thread, std::size_t slot, UnitProgress& progress) override {
-        const ParentStretch& stretch = stretches_[unit];
+        const ParentStretch stretch = stretches_[unit];
         std::vector<TrioMatch>& out = slots_[slot];
         GatheredCandidates& gathered = *threads_[thread];
         const std::size_t x = stretch.parent1;
@@ -63,7 +63,7 @@ class TrioMatchSearch final : public OrderedUnits {
     const TrioTables& tables_;
     const RelationOptions& options_;
     const std::function<void(const TrioMatch&)>& visit_;
-    const std::vector<ParentStretch> stretches_;
+    const ParentStretches stretches_;
     std::vector<std::vector<TrioMatch>> slots_;
     std::vector<std::unique_ptr<GatheredCandidates>> threads_;
 };

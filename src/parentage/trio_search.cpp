@@ -1,6 +1,7 @@
 #include "parentage/trio_search.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -60,6 +61,7 @@ class ParentSearch final : public OrderedUnits {
         if (!tables_.clones[i].typed) return;
         const CloneRecord& parent1 = data_.clones[i];
         gather_candidates(tables_, i, buffers.gathered);
+        buffers.differ_from.ask_for(i);
         for (std::size_t b = stretch.first_parent2; b < stretch.end_parent2; ++b) {
             if (!tables_.clones[b].typed) continue;
             const CloneRecord& parent2 = data_.clones[b];
@@ -67,19 +69,20 @@ class ParentSearch final : public OrderedUnits {
             // Whether two clones differ is asked only of the trios that
             // pass, and of the parents once for all their offspring.
             std::optional<bool> parents_differ;
-            for_each_possible_offspring(
-                tables_, i, b, buffers.gathered,
-                [&](std::size_t j, const SharedMasks& with1, const SharedMasks& with2) {
-                    const LocusMask needed = both_parents & tables_.clones[j].present;
-                    const LocusMask fitting = (with1.first & with2.second) | (with2.first & with1.second);
-                    if ((needed & ~fitting) != 0) return;
-                    const CloneRecord& offspring = data_.clones[j];
-                    buffers.blocks.write(parent1, parent2, offspring, out.likelihoods);
-                    if (!parents_differ) parents_differ = genotypes_differ(parent1, parent2);
-                    if (*parents_differ && genotypes_differ(parent1, offspring) && genotypes_differ(parent2, offspring))
-                        write_parents_line(out.parents, parent1, parent2, offspring);
-                    progress.held(out.likelihoods.size() + out.parents.size());
-                });
+            for_each_possible_offspring(tables_, i, b, buffers.gathered,
+                                        [&](std::size_t j, const SharedMasks& with1, const SharedMasks& with2) {
+                                            const LocusMask needed = both_parents & tables_.clones[j].present;
+                                            const LocusMask fitting =
+                                                (with1.first & with2.second) | (with2.first & with1.second);
+                                            if ((needed & ~fitting) != 0) return;
+                                            const CloneRecord& offspring = data_.clones[j];
+                                            buffers.blocks.write(parent1, parent2, offspring, out.likelihoods);
+                                            if (!parents_differ) parents_differ = genotypes_differ(parent1, parent2);
+                                            if (*parents_differ && buffers.differ_from.differs(data_, j) &&
+                                                genotypes_differ(parent2, offspring))
+                                                write_parents_line(out.parents, parent1, parent2, offspring);
+                                            progress.held(out.likelihoods.size() + out.parents.size());
+                                        });
         }
     }
 
@@ -101,11 +104,34 @@ class ParentSearch final : public OrderedUnits {
         TextBuffer parents;
         TextBuffer likelihoods;
     };
+    // Whether the parent (1) of a thread's stretches differs from a clone,
+    // found once for all the parents (2) it is asked with.
+    class DifferFromParent1 {
+       public:
+        explicit DifferFromParent1(std::size_t clone_count) : known_(clone_count, Known::not_asked) {}
+        void ask_for(std::size_t parent1) {
+            if (parent1_ == parent1) return;
+            std::fill(known_.begin(), known_.end(), Known::not_asked);
+            parent1_ = parent1;
+        }
+        bool differs(const GenotypeData& data, std::size_t clone) {
+            Known& known = known_[clone];
+            if (known == Known::not_asked)
+                known = genotypes_differ(data.clones[*parent1_], data.clones[clone]) ? Known::differ : Known::same;
+            return known == Known::differ;
+        }
+
+       private:
+        enum class Known : std::uint8_t { not_asked, same, differ };
+        std::optional<std::size_t> parent1_;
+        std::vector<Known> known_;
+    };
     struct ThreadBuffers {
         ThreadBuffers(const GenotypeData& data, const TrioTables& tables)
-            : blocks(data), gathered(gathered_room(tables)) {}
+            : blocks(data), gathered(gathered_room(tables)), differ_from(tables.clone_count) {}
         LikelihoodBlockWriter blocks;
         GatheredCandidates gathered;
+        DifferFromParent1 differ_from;
     };
 
     const GenotypeData& data_;

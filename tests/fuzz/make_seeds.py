@@ -31,7 +31,7 @@ def number(field):
     return int(m.group(1)) if m else None
 
 
-def trio_form(text):
+def trio_form(text, seed):
     """The bytes the trio target builds a data set from (see trio_search_check.cpp)."""
     lines = text.split("\n")
     header = lines[0].split(",")
@@ -60,7 +60,8 @@ def trio_form(text):
                     found.add(n)
         sizes.append(sorted(found))
     distinct = min(max([len(s) for s in sizes] + [2]), 17)
-    out = bytearray([loci, extra | ((distinct - 2) << 4)])
+    # Run settings: threads and held limit vary, no planted failure.
+    out = bytearray([0x20 + seed % 16, seed, seed * 11 % 256, loci, extra | ((distinct - 2) << 4)])
     for f in clones[:12]:
         out.append(0x40 if (number(f[0]) or 0) < 0 else 0)
         for k in range(pairs):
@@ -114,10 +115,10 @@ def main():
     reader, trio, formats = fresh("reader"), fresh("trio_search"), fresh("number_formats")
     run = HERE / "corpus" / "run"
     run.mkdir(parents=True, exist_ok=True)
-    for name, path in data_files():
+    for seed, (name, path) in enumerate(data_files()):
         shutil.copyfile(path, reader / (name + ".csv"))
         shutil.copyfile(path, run / (name + ".csv"))
-        form = trio_form(path.read_text(errors="replace"))
+        form = trio_form(path.read_text(errors="replace"), seed)
         if form is not None:
             (trio / name).write_bytes(form)
     for case in sorted((ROOT / "tests" / "golden").iterdir()):

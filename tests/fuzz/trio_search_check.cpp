@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <memory>
+#include <new>
 
 #include "data/allele_coding.h"
 #include "data/genotype_data.h"
@@ -11,6 +13,8 @@
 #include "fuzz/fuzz_bytes.h"
 #include "parentage/reference_search.h"
 #include "parentage/trio_search.h"
+#include "relations/reference_trio_matches.h"
+#include "relations/trio_matches.h"
 #include "stats/allele_frequencies.h"
 
 namespace morvanti::fuzz {
@@ -62,11 +66,26 @@ int compatible_trios(const GenotypeData& data) {
     return count;
 }
 
+// How the search runs: up to four threads, a held limit so small that units
+// write early, and now and then a failure planted in one unit.
+OrderedRunSettings settings_from(std::uint8_t how, std::uint8_t unit) {
+    OrderedRunSettings settings;
+    settings.threads = 1 + (how & 3);
+    constexpr std::size_t kHeld[] = {OrderedRunSettings::DEFAULT_HELD_LIMIT, 0, 100, 2000};
+    settings.held_limit = kHeld[(how >> 2) & 3];
+    const int failure = (how >> 4) & 7;
+    settings.failure = failure == 0   ? InjectedFailure::out_of_memory
+                       : failure == 1 ? InjectedFailure::error
+                                      : InjectedFailure::none;
+    settings.failing_unit = unit % 16;
+    return settings;
+}
+
 void build_data(FuzzBytes& in, std::size_t size, GenotypeData& data) {
     const int loci = in.byte() % 9;
     const std::uint8_t shape = in.byte();
     const int pairs = loci + shape % 3;        // pairs beyond the loci stay uncoded
-    const bool grow = (shape & 0x0C) == 0x0C;  // 64 clones, enough for threads
+    const bool grow = (shape & 0x0C) == 0x0C;  // 64 clones, a few lacking most loci
     const int sizes = 2 + (shape >> 4);        // 2..17 sizes a locus
     data.locus_count = loci;
     for (int k = 0; k < loci; ++k) data.loci[static_cast<std::size_t>(k)].name = "L" + std::to_string(k + 1);
@@ -93,8 +112,9 @@ void build_data(FuzzBytes& in, std::size_t size, GenotypeData& data) {
     }
     const int read = n;
     const int target = !grow || read < 3 ? read : 64;
-    // Enough clones for the search to use threads: more clones drawn from
-    // the alleles of those read, a few of them lacking most loci.
+    // Clones enough that the search finds the offspring of a parent that
+    // lacks more loci than most its other way: more clones drawn from the
+    // alleles of those read (or new sizes), a few of them lacking most loci.
     std::uint64_t random = 0x9E3779B97F4A7C15ull ^ size;
     const auto next = [&random](int below) {
         random = random * 6364136223846793005ull + 1442695040888963407ull;
@@ -170,6 +190,10 @@ std::string both(const char* what, const std::string& fast, const std::string& p
 
 std::string check_trio_search(const std::uint8_t* bytes, std::size_t size) {
     FuzzBytes in(bytes, size);
+    const std::uint8_t how = in.byte();
+    const std::uint8_t unit = in.byte();
+    const std::uint8_t matching = in.byte();
+    const OrderedRunSettings settings = settings_from(how, unit);
     GenotypeData& data = tables();
     build_data(in, size, data);
     // Messages of the coding and counting are not looked at.
@@ -190,23 +214,68 @@ std::string check_trio_search(const std::uint8_t* bytes, std::size_t size) {
                 }
     }
 
-    std::string parents[2];
-    std::string likelihoods[2];
     // Writers kept between inputs: each holds a buffer of a megabyte.
     static OutputFile writers[2];
+    std::string parents[2];
+    std::string likelihoods[2];
+    bool failed = false;
     for (int plain = 0; plain < 2; ++plain) {
         MemoryFile parents_file(writers[0]);
         MemoryFile likelihood_file(writers[1]);
         if (plain) {
             reference::search_trios(data, parents_file.file(), likelihood_file.file());
         } else {
-            search_trios(data, parents_file.file(), likelihood_file.file());
+            try {
+                search_trios(data, parents_file.file(), likelihood_file.file(), settings);
+            } catch (const std::bad_alloc&) {
+                failed = true;
+            } catch (const InjectedError&) {
+                failed = true;
+            }
         }
         parents[plain] = parents_file.text();
         likelihoods[plain] = likelihood_file.text();
     }
-    if (parents[0] != parents[1]) return both("parents files", parents[0], parents[1]);
-    if (likelihoods[0] != likelihoods[1]) return both("likelihood files", likelihoods[0], likelihoods[1]);
+    if (failed && settings.failure == InjectedFailure::none) return "the search failed without a planted failure";
+    // A search that failed has written the texts of the loops up to some
+    // point, in order; one that ran through has written all of them.
+    const auto same = [failed](const std::string& fast, const std::string& plain) {
+        return failed ? plain.compare(0, fast.size(), fast) == 0 : fast == plain;
+    };
+    const std::string run = " (threads " + std::to_string(settings.threads) + ", held limit " +
+                            std::to_string(settings.held_limit) + (failed ? ", failed" : "") + ")";
+    if (!same(parents[0], parents[1])) return both(("parents files" + run).c_str(), parents[0], parents[1]);
+    if (!same(likelihoods[0], likelihoods[1]))
+        return both(("likelihood files" + run).c_str(), likelihoods[0], likelihoods[1]);
+
+    // The trio matches of the companion on the same tables, within a
+    // tolerance, against their plain loops.
+    RelationOptions options;
+    options.mismatches = matching % 6;
+    options.min_loci = (matching >> 3) % (data.locus_count + 2);
+    std::vector<TrioMatch> fast_matches;
+    try {
+        fast_matches = find_trio_matches(data, options, settings);
+    } catch (const std::bad_alloc&) {
+        return settings.failure == InjectedFailure::none ? "trio matches ran out of memory" : std::string();
+    } catch (const InjectedError&) {
+        return settings.failure == InjectedFailure::none ? "trio matches failed" : std::string();
+    }
+    const std::vector<TrioMatch> plain_matches = reference::find_trio_matches(data, options);
+    const auto text = [](const std::vector<TrioMatch>& matches) {
+        std::string out;
+        for (const TrioMatch& m : matches)
+            out += std::to_string(m.parent1) + " " + std::to_string(m.parent2) + " " + std::to_string(m.offspring) +
+                   " compared " + std::to_string(m.compared) + " failing " + std::to_string(m.failing) + "\n";
+        return out;
+    };
+    const std::string fast_text = text(fast_matches);
+    const std::string plain_text = text(plain_matches);
+    if (fast_text != plain_text)
+        return both(("trio matches, mismatches " + std::to_string(options.mismatches) + ", min_loci " +
+                     std::to_string(options.min_loci) + run)
+                        .c_str(),
+                    fast_text, plain_text);
     return {};
 }
 

@@ -61,7 +61,9 @@ def trio_form(text, seed):
         sizes.append(sorted(found))
     distinct = min(max([len(s) for s in sizes] + [2]), 17)
     # Run settings: threads and held limit vary, no planted failure.
-    out = bytearray([0x20 + seed % 16, seed, seed * 11 % 256, loci, extra | ((distinct - 2) << 4)])
+    # Every other seed asks for the 64 clones of which one lacks most loci.
+    grow = 0x0C if seed % 2 else 0
+    out = bytearray([0x20 + seed % 16, seed, seed * 11 % 256, loci, extra | grow | ((distinct - 2) << 4)])
     for f in clones[:12]:
         out.append(0x40 if (number(f[0]) or 0) < 0 else 0)
         for k in range(pairs):

@@ -114,7 +114,7 @@ void build_data(FuzzBytes& in, std::size_t size, GenotypeData& data) {
     const int target = !grow || read < 3 ? read : 64;
     // Clones enough that the search finds the offspring of a parent that
     // lacks more loci than most its other way: more clones drawn from the
-    // alleles of those read (or new sizes), a few of them lacking most loci.
+    // alleles of those read (or new sizes).
     std::uint64_t random = 0x9E3779B97F4A7C15ull ^ size;
     const auto next = [&random](int below) {
         random = random * 6364136223846793005ull + 1442695040888963407ull;
@@ -123,10 +123,12 @@ void build_data(FuzzBytes& in, std::size_t size, GenotypeData& data) {
     for (; n < target; ++n) {
         CloneRecord& c = data.clones[static_cast<std::size_t>(n)];
         c = CloneRecord{};
-        const bool gappy = next(6) == 0;
+        // The last clone alone lacks most loci, so that it is the one parent
+        // the search treats as lacking more loci than the others.
+        const bool gappy = n == target - 1;
         for (int k = 0; k < pairs; ++k) {
             AllelePair& pair = c.alleles[static_cast<std::size_t>(k)];
-            if (next(gappy ? 2 : 16) == 0) continue;
+            if (gappy && k % 3 != 0) continue;
             pair.first =
                 next(4) == 0
                     ? 100 + 2 * next(24)

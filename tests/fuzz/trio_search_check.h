@@ -8,7 +8,7 @@ namespace morvanti::fuzz {
 
 // Builds a small data set from the bytes (loci, clones, allele sizes, missing
 // and other negative alleles, allele pairs beyond the loci, copies of earlier
-// clones, and now and then 64 clones of which a few lack most loci), codes
+// clones, and now and then 64 clones of which one lacks most loci), codes
 // and counts it as a run does, and runs the trio search and its plain
 // reference into memory: the search on up to four threads, with a held limit
 // so small that units write early, and at times a failure planted in a unit.

@@ -20,11 +20,11 @@
 namespace morvanti::fuzz {
 namespace {
 
-// Clones read from the bytes before any copies are added.
+// Clones read from the bytes; more are drawn only to fill up to 64.
 constexpr int kMaxClones = 12;
 
-// Compatible trios beyond which the clones added for threads are dropped
-// again: every such trio writes a block of a kilobyte or so.
+// Compatible trios beyond which the clones drawn are dropped again: every
+// such trio writes a block of a kilobyte or so.
 constexpr int kMaxCompatible = 400;
 
 // The allele a byte stands for: mostly one of a few sizes, so that many trios

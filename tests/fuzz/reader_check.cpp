@@ -221,6 +221,19 @@ std::string compare(const GenotypeData& data, const PlainData& plain) {
     return {};
 }
 
+// "Locus %d : %s" for every locus, then "Reading clone : %s" for every clone
+// with the name as read, before the '*' of an incomplete clone.
+std::string plain_messages(const PlainData& plain) {
+    std::string text;
+    for (std::size_t k = 0; k < plain.loci.size(); ++k)
+        text += "Locus " + std::to_string(k + 1) + " : " + plain.loci[k] + "\n";
+    for (std::size_t i = 0; i < plain.clone_count; ++i) {
+        const PlainClone& clone = plain.clones[i];
+        text += "Reading clone : " + clone.name.substr(0, clone.name.size() - (clone.incomplete ? 1 : 0)) + "\n";
+    }
+    return text;
+}
+
 // The tables of every input, kept between inputs: they are large, and the
 // reader must fill what it uses whatever was there before.
 GenotypeData& tables() {
@@ -239,6 +252,7 @@ std::string check_reader(const std::uint8_t* bytes, std::size_t size) {
         for (AllelePair& pair : c.alleles) pair = {0x5A5A, 0x5A5A};
     }
     data.locus_count = data.clone_count = 0x5A5A;
+    console().clear();
 
     // fmemopen wants a buffer of at least one byte; it only reads from it.
     char empty = 0;
@@ -247,7 +261,9 @@ std::string check_reader(const std::uint8_t* bytes, std::size_t size) {
     if (size == 0) std::fgetc(file);
     const ReadOutcome outcome = read_data_file(file, data);
     std::fclose(file);
-    // The progress messages are not looked at.
+    // The progress messages, still in the console's buffer: it holds a
+    // megabyte, far more than the messages of an input of the fuzzer.
+    const std::string messages(console().text());
     console().clear();
 
     if (outcome == ReadOutcome::unreadable) return "an input in memory read as unreadable";
@@ -256,7 +272,12 @@ std::string check_reader(const std::uint8_t* bytes, std::size_t size) {
     static PlainData plain;
     plain_reading(std::string_view(reinterpret_cast<const char*>(bytes), size), plain);
     if (plain.out_of_range) return "the program read a number beyond 32 bits";
-    return compare(data, plain);
+    if (std::string fault = compare(data, plain); !fault.empty()) return fault;
+    if (size < 32768) {
+        const std::string expected = plain_messages(plain);
+        if (messages != expected) return "messages differ\nprogram:\n" + messages + "\nplain:\n" + expected;
+    }
+    return {};
 }
 
 }  // namespace morvanti::fuzz

@@ -17,6 +17,7 @@ void OrderedWriter::run() {
     const std::size_t wanted =
         std::clamp<std::size_t>(static_cast<std::size_t>(std::max(settings_.threads, 1)), 1, unit_count_);
     slots_.resize(2 * wanted);
+    returned_.reserve(slots_.size());
     units_.prepare_slots(slots_.size());
     // All buffers are made here, before any thread starts, so that a thread
     // that cannot have them is simply not started.
@@ -71,8 +72,8 @@ void OrderedWriter::work(std::size_t thread) noexcept {
                 });
                 if (stopped_ || written_ == unit_count_) return;
                 if (!returned_.empty()) {
-                    unit = *returned_.begin();
-                    returned_.erase(returned_.begin());
+                    unit = first_returned();
+                    returned_.erase(std::find(returned_.begin(), returned_.end(), unit));
                 } else {
                     unit = next_++;
                 }
@@ -130,7 +131,7 @@ bool OrderedWriter::attempt(std::size_t unit, std::size_t thread) {
 
 void OrderedWriter::hand_back(std::size_t unit) {
     const std::lock_guard lock(mutex_);
-    returned_.insert(unit);
+    returned_.push_back(unit);
     changed_.notify_all();
 }
 
@@ -164,7 +165,7 @@ void OrderedWriter::write_early(UnitProgress& progress) {
     }
     const std::size_t unit = progress.unit_;
     const auto my_turn = [&] { return written_ == unit && !draining_; };
-    changed_.wait(lock, [&] { return stopped_ || my_turn() || (!returned_.empty() && *returned_.begin() < unit); });
+    changed_.wait(lock, [&] { return stopped_ || my_turn() || (!returned_.empty() && first_returned() < unit); });
     if (stopped_) throw Stopped{};
     // An earlier unit was handed back and every other thread may be waiting
     // like this one: without giving way the run could not go on. A unit that

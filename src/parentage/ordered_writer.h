@@ -1,11 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -125,6 +125,7 @@ class OrderedWriter {
     // Runs the unit; false when the thread ran out of memory and retires.
     bool attempt(std::size_t unit, std::size_t thread);
     void hand_back(std::size_t unit);
+    std::size_t first_returned() const { return *std::min_element(returned_.begin(), returned_.end()); }
     void drain(std::unique_lock<std::mutex>& lock);
     void write_early(UnitProgress& progress);
     void fail(std::exception_ptr failure);
@@ -145,10 +146,12 @@ class OrderedWriter {
     std::vector<Slot> slots_;
     // Units below next_ have been claimed; the units in flight (claimed, not
     // yet written) are those from written_ to next_ - 1 and never more than
-    // the slots. A unit handed back waits in returned_ and is taken first.
+    // the slots. A unit handed back waits in returned_ (room for every slot
+    // made before the threads start, so handing back never allocates), and
+    // the first of them is taken before any new unit.
     std::size_t next_ = 0;
     std::size_t written_ = 0;
-    std::set<std::size_t> returned_;
+    std::vector<std::size_t> returned_;
     // Only the thread that set draining_ touches the files: it delivers the
     // ready units at the head of the order, or a large unit writes early,
     // which it may do only when every unit before it is written.

@@ -36,10 +36,8 @@ void write_parents_line(TextBuffer& file, const CloneRecord& parent1, const Clon
 // kept for the lower position of the two.
 class DifferingPairs {
    public:
-    DifferingPairs(const GenotypeData& data, const OrderedRunSettings& run)
-        : words_((static_cast<std::size_t>(data.clone_count) + 63) / 64),
-          bits_(static_cast<std::size_t>(data.clone_count) * words_, 0) {
-        const std::size_t n = static_cast<std::size_t>(data.clone_count);
+    DifferingPairs(const GenotypeData& data, std::size_t n, const OrderedRunSettings& run)
+        : words_((n + 63) / 64), bits_(n * words_, 0) {
         const auto no_state = [] { return 0; };
         parallel_for<int>(n, run, no_state, [&](std::size_t a, int) {
             for (std::size_t b = a + 1; b < n; ++b)
@@ -78,7 +76,7 @@ class ParentSearch final : public OrderedUnits {
 
     void prepare_thread(std::size_t thread) override {
         if (threads_.size() <= thread) threads_.resize(thread + 1);
-        threads_[thread] = std::make_unique<ThreadBuffers>(data_);
+        threads_[thread] = std::make_unique<ThreadBuffers>(data_, tables_.clone_count);
     }
 
     void release_thread(std::size_t thread) override { threads_[thread].reset(); }
@@ -130,7 +128,9 @@ class ParentSearch final : public OrderedUnits {
         TextBuffer likelihoods;
     };
     struct ThreadBuffers {
-        explicit ThreadBuffers(const GenotypeData& data) : blocks(data) {}
+        ThreadBuffers(const GenotypeData& data, std::size_t clone_count) : blocks(data) {
+            gathered.reserve(clone_count);
+        }
         LikelihoodBlockWriter blocks;
         std::vector<CandidateMasks> gathered;
     };
@@ -182,7 +182,7 @@ void search_trios(const GenotypeData& data, OutputFile& parents, OutputFile& lik
     const TrioTables tables = build_trio_tables(data, TrioTableOptions{}, settings);
     OrderedRunSettings loops = settings;
     loops.failure = InjectedFailure::none;
-    const DifferingPairs differing(data, loops);
+    const DifferingPairs differing(data, tables.clone_count, loops);
     ParentSearch search(data, tables, differing, parents, likelihoods);
     OrderedWriter(search, settings).run();
 }

@@ -25,6 +25,7 @@ class TrioMatchSearch final : public OrderedUnits {
     void prepare_thread(std::size_t thread) override {
         if (threads_.size() <= thread) threads_.resize(thread + 1);
         threads_[thread] = std::make_unique<std::vector<CandidateMasks>>();
+        threads_[thread]->reserve(tables_.clone_count);
     }
 
     void release_thread(std::size_t thread) override { threads_[thread].reset(); }

@@ -252,19 +252,27 @@ std::string check_reader(const std::uint8_t* bytes, std::size_t size) {
         for (AllelePair& pair : c.alleles) pair = {0x5A5A, 0x5A5A};
     }
     data.locus_count = data.clone_count = 0x5A5A;
-    console().clear();
 
     // fmemopen wants a buffer of at least one byte; it only reads from it.
     char empty = 0;
     std::FILE* file = size == 0 ? fmemopen(&empty, 1, "r") : fmemopen(const_cast<std::uint8_t*>(bytes), size, "r");
     if (file == nullptr) return "fmemopen failed";
     if (size == 0) std::fgetc(file);
-    const ReadOutcome outcome = read_data_file(file, data);
+    // The progress messages go to memory while the file is read.
+    char* printed = nullptr;
+    std::size_t printed_size = 0;
+    std::FILE* sink = open_memstream(&printed, &printed_size);
+    if (sink == nullptr) {
+        std::fclose(file);
+        return "open_memstream failed";
+    }
+    redirect_console(sink);
+    const ReadOutcome outcome = read_data_file(file, data, MORVANTI_LIMITS);
+    redirect_console(stdout);
     std::fclose(file);
-    // The progress messages, still in the console's buffer: it holds a
-    // megabyte, far more than the messages of an input of the fuzzer.
-    const std::string messages(console().text());
-    console().clear();
+    std::fclose(sink);
+    const std::string messages(printed, printed_size);
+    std::free(printed);
 
     if (outcome == ReadOutcome::unreadable) return "an input in memory read as unreadable";
     if (outcome == ReadOutcome::stopped) return {};

@@ -144,6 +144,8 @@ inline const CollectionCase COLLECTION_CASES[] = {
     {COLLECTION_CLONES, 6, {2, 3, 3}},
     {COLLECTION_CLONES - 37, 3, {0, 0, 2}},
     {COLLECTION_CLONES / 2 + 5, 5, {3, 1, 1}},
+    {COLLECTION_CLONES / 2, 8, {5, 4, 3}},
+    {COLLECTION_CLONES / 4 + 1, 9, {8, 0, 2}},  // beyond the counts the masks tell apart
 };
 
 inline std::string describe(const CollectionCase& test) {

@@ -44,31 +44,38 @@ PairMasks::PairMasks(const GenotypeData& data)
     present_sets_.assign(loci * words_, 0);
     ids_.assign(n * 2 * loci, -1);
     locus_offset_.assign(loci + 1, 0);
-    std::vector<std::int32_t> values;
+    std::vector<std::int32_t> others;
     for (std::size_t k = 0; k < loci; ++k) {
-        // Every value stored at the locus gets a dense id, its rank.
-        values.clear();
+        // Every value stored at the locus gets a dense id: an allele index is
+        // its own id, the other values (negative ones) follow in ascending
+        // order.
+        const std::int32_t alleles = std::max(data.loci[k].allele_count, 0);
+        const auto is_index = [alleles](std::int32_t v) { return v >= 0 && v < alleles; };
+        others.clear();
         for (std::size_t c = 0; c < n; ++c) {
             const AllelePair& pair = data.clones[c].alleles[k];
             for (const std::int32_t v : {pair.first, pair.second})
-                if (v != MISSING_ALLELE) values.push_back(v);
+                if (v != MISSING_ALLELE && !is_index(v)) others.push_back(v);
         }
-        std::sort(values.begin(), values.end());
-        values.erase(std::unique(values.begin(), values.end()), values.end());
+        std::sort(others.begin(), others.end());
+        others.erase(std::unique(others.begin(), others.end()), others.end());
         for (std::size_t c = 0; c < n; ++c) {
             const AllelePair& pair = data.clones[c].alleles[k];
             const std::int32_t sides[2] = {pair.first, pair.second};
             for (std::size_t s = 0; s < 2; ++s) {
-                if (sides[s] == MISSING_ALLELE) continue;
+                const std::int32_t v = sides[s];
+                if (v == MISSING_ALLELE) continue;
                 ids_[(c * loci + k) * 2 + s] =
-                    static_cast<int>(std::lower_bound(values.begin(), values.end(), sides[s]) - values.begin());
+                    is_index(v) ? v
+                                : alleles + static_cast<int>(std::lower_bound(others.begin(), others.end(), v) -
+                                                             others.begin());
             }
             if (pair.first != MISSING_ALLELE && pair.second != MISSING_ALLELE) {
                 present_[c] |= LocusMask{1} << k;
                 present_sets_[k * words_ + c / 64] |= std::uint64_t{1} << (c % 64);
             }
         }
-        locus_offset_[k + 1] = locus_offset_[k] + values.size();
+        locus_offset_[k + 1] = locus_offset_[k] + static_cast<std::size_t>(alleles) + others.size();
     }
 
     // The clones holding each value. A value held by at least one clone in

@@ -87,7 +87,7 @@ inline std::unique_ptr<GenotypeData> collection_data(std::mt19937& random, int c
     for (auto& sizes : size_of) {
         const int count = std::vector<int>{2, 6, 25, 60}[std::uniform_int_distribution<std::size_t>(0, 3)(random)];
         std::vector<double> weights;
-        for (int s = 0; s < count; ++s) weights.push_back(1.0 / (1 + s * s));
+        for (int s = 0; s < count; ++s) weights.push_back(1.0 / (1 + s));
         sizes = std::discrete_distribution<int>(weights.begin(), weights.end());
     }
     std::vector<std::vector<AllelePair>> genotypes;
@@ -137,15 +137,17 @@ struct CollectionCase {
     RelationOptions options;
 };
 
-// Few loci keep the straightforward loops quick; the clone counts span many
-// 64-clone words and a last word part filled.
+// A dozen loci at most keep the straightforward loops quick; with many
+// failures allowed nearly every pair is listed, so those collections are
+// smaller. The clone counts span many 64-clone words and a last word part
+// filled.
 inline const CollectionCase COLLECTION_CASES[] = {
-    {COLLECTION_CLONES, 4, {1, 2, 4}},
-    {COLLECTION_CLONES, 6, {2, 3, 3}},
-    {COLLECTION_CLONES - 37, 3, {0, 0, 2}},
-    {COLLECTION_CLONES / 2 + 5, 5, {3, 1, 1}},
-    {COLLECTION_CLONES / 2, 8, {5, 4, 3}},
-    {COLLECTION_CLONES / 4 + 1, 9, {8, 0, 2}},  // beyond the counts the masks tell apart
+    {COLLECTION_CLONES, 10, {1, 5, 4}},
+    {COLLECTION_CLONES, 12, {2, 6, 3}},
+    {COLLECTION_CLONES - 37, 8, {0, 0, 2}},
+    {505, 5, {3, 1, 1}},
+    {500, 8, {5, 4, 3}},
+    {251, 9, {8, 0, 2}},  // beyond the counts the masks tell apart
 };
 
 inline std::string describe(const CollectionCase& test) {

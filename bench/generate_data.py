@@ -7,6 +7,8 @@ KIND is one of
   wide20   1000 clones x 20 loci, 8-20 alleles per locus
   wide50   1000 clones x 50 loci, 8-20 alleles per locus
   dense    300 clones x 6 loci, 2-3 alleles per locus (millions of trios pass)
+  grand20  5500 clones x 20 loci, 8-20 alleles per locus (beyond morvanti's limits)
+  grand50  10000 clones x 50 loci, 8-20 alleles per locus (beyond morvanti's limits)
   CLONES:LOCI:MIN_ALLELES:MAX_ALLELES  any other shape
 
 Allele frequencies are skewed (weights falling geometrically), about 3% of the
@@ -17,7 +19,13 @@ at random positions of the file.
 import random
 import sys
 
-SHAPES = {"wide20": (1000, 20, 8, 20), "wide50": (1000, 50, 8, 20), "dense": (300, 6, 2, 3)}
+SHAPES = {
+    "wide20": (1000, 20, 8, 20),
+    "wide50": (1000, 50, 8, 20),
+    "dense": (300, 6, 2, 3),
+    "grand20": (5500, 20, 8, 20),
+    "grand50": (10000, 50, 8, 20),
+}
 
 
 def main():
@@ -55,6 +63,8 @@ def main():
         genotypes.append(list(rnd.choice(genotypes)))
     rnd.shuffle(genotypes)
 
+    # Four-digit names up to 9999 clones, as the smaller sets have always had.
+    digits = max(4, len(str(clones)))
     with open(out, "w", newline="\n") as f:
         f.write("Nr,Name" + "".join(f",L{k + 1:02d}," for k in range(loci)) + "\n")
         for i, genotype in enumerate(genotypes):
@@ -62,7 +72,7 @@ def main():
             for first, second in genotype:
                 fields.append("" if rnd.random() < 0.03 else str(first))
                 fields.append("" if rnd.random() < 0.03 else str(second))
-            f.write(f"{i + 1},C{i + 1:04d}," + ",".join(fields) + "\n")
+            f.write(f"{i + 1},C{i + 1:0{digits}d}," + ",".join(fields) + "\n")
 
 
 if __name__ == "__main__":

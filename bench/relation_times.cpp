@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     if (std::freopen("/dev/null", "w", stdout) == nullptr) return 2;
     auto data = std::make_unique<morvanti::GenotypeData>();
     std::FILE* file = std::fopen(path.c_str(), "r");
-    if (file == nullptr || morvanti::read_data_file(file, *data) != morvanti::ReadOutcome::ok) {
+    if (file == nullptr || morvanti::read_data_file(file, *data, morvanti::REPORT_LIMITS) != morvanti::ReadOutcome::ok) {
         std::fprintf(stderr, "cannot read %s\n", path.c_str());
         return 2;
     }

@@ -60,7 +60,8 @@ int main(int argc, char** argv) {
     auto data = std::make_unique<morvanti::GenotypeData>();
     report("reading", timed([&] {
                std::FILE* file = std::fopen(argv[1], "r");
-               if (file == nullptr || morvanti::read_data_file(file, *data) != morvanti::ReadOutcome::ok) {
+               if (file == nullptr ||
+                   morvanti::read_data_file(file, *data, morvanti::MORVANTI_LIMITS) != morvanti::ReadOutcome::ok) {
                    std::fprintf(stderr, "cannot read %s\n", argv[1]);
                    std::exit(2);
                }

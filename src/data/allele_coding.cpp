@@ -14,17 +14,17 @@ int find_size(const LocusTable& locus, std::int32_t size) {
     return at;
 }
 
-bool collect_sizes(GenotypeData& data, int k) {
+bool collect_sizes(GenotypeData& data, int k, int most_sizes) {
     LocusTable& locus = data.loci[static_cast<std::size_t>(k)];
     locus.allele_count = 0;
     for (int i = 0; i < data.clone_count; ++i) {
         const AllelePair& pair = data.clones[static_cast<std::size_t>(i)].alleles[static_cast<std::size_t>(k)];
         for (const std::int32_t size : {pair.first, pair.second}) {
             if (size < 0 || find_size(locus, size) < locus.allele_count) continue;
-            if (locus.allele_count == MAX_ALLELES) {
+            if (locus.allele_count == most_sizes) {
                 OutputFile& out = console();
                 out.put("Too many alleles (more than ");
-                out.put_int(MAX_ALLELES);
+                out.put_int(most_sizes);
                 out.put(") at locus ");
                 out.put(locus.name);
                 out.put(" !\n");
@@ -58,9 +58,11 @@ void code_locus(GenotypeData& data, int k) {
 
 }  // namespace
 
-bool code_alleles(GenotypeData& data) {
+bool code_alleles(GenotypeData& data, const ReadLimits& limits) {
+    // The tables hold ALLELE_CAPACITY sizes whatever the limits ask for.
+    const int most_sizes = std::clamp(limits.allele_sizes, 0, ALLELE_CAPACITY);
     for (int k = 0; k < data.locus_count; ++k) {
-        if (!collect_sizes(data, k)) return false;
+        if (!collect_sizes(data, k, most_sizes)) return false;
         code_locus(data, k);
     }
     return true;

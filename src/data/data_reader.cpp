@@ -7,6 +7,13 @@
 #include "format/console.h"
 
 namespace morvanti {
+namespace {
+
+bool reading_listed = true;
+
+}  // namespace
+
+void set_reading_listed(bool listed) { reading_listed = listed; }
 
 void read_header_line(std::string_view line, GenotypeData& data) {
     FieldCursor cursor = start_line(line);
@@ -19,12 +26,14 @@ void read_header_line(std::string_view line, GenotypeData& data) {
         LocusTable& locus = data.loci[static_cast<std::size_t>(data.locus_count)];
         locus.name.assign(*name);
         ++data.locus_count;
-        OutputFile& out = console();
-        out.put("Locus ");
-        out.put_int(data.locus_count);
-        out.put(" : ");
-        out.put(locus.name);
-        out.put('\n');
+        if (reading_listed) {
+            OutputFile& out = console();
+            out.put("Locus ");
+            out.put_int(data.locus_count);
+            out.put(" : ");
+            out.put(locus.name);
+            out.put('\n');
+        }
         next_field(cursor);  // second allele column of the locus
     }
 }
@@ -97,43 +106,18 @@ bool read_header(LineReader& reader, GenotypeData& data) {
 namespace {
 
 // Reads and splits the next line, printing nothing.
-CloneLine read_next_line(LineReader& reader, CloneRecord& clone, ReadProblem& problem) {
+CloneLine read_next_line(LineReader& reader, CloneRecord& clone) {
     std::string line;
-    const auto result = reader.read_line(line);
-    if (result == LineReader::Result::error) {
-        problem = ReadProblem::unreadable;
-        return CloneLine::end_of_data;
+    switch (reader.read_line(line)) {
+        case LineReader::Result::error:
+            return CloneLine::unreadable;
+        case LineReader::Result::end:
+            return CloneLine::end_of_data;
+        case LineReader::Result::line:
+            break;
     }
-    if (result == LineReader::Result::end) return CloneLine::end_of_data;
     return parse_clone_line(line, clone);
 }
-
-}  // namespace
-
-int read_clone_line(LineReader& reader, CloneRecord& clone, ReadProblem& problem) {
-    problem = ReadProblem::none;
-    const CloneLine kind = read_next_line(reader, clone, problem);
-    switch (kind) {
-        case CloneLine::clone:
-            break;
-        case CloneLine::end_of_data:
-            return -1;
-        case CloneLine::number_out_of_range:
-            problem = ReadProblem::number_out_of_range;
-            return -1;
-        case CloneLine::too_many_allele_columns:
-            problem = ReadProblem::too_many_allele_columns;
-            return -1;
-    }
-    OutputFile& out = console();
-    out.put("Reading clone : ");
-    // The message shows the name as read, before the '*' of an incomplete clone.
-    out.put(std::string_view(clone.name).substr(0, clone.name.size() - (clone.incomplete == 1 ? 1 : 0)));
-    out.put('\n');
-    return 0;
-}
-
-namespace {
 
 void report_line_problem(const char* message, int line_number) {
     OutputFile& out = console();
@@ -145,42 +129,60 @@ void report_line_problem(const char* message, int line_number) {
 
 }  // namespace
 
-ReadOutcome read_data_file(std::FILE* file, GenotypeData& data) {
+CloneLine read_clone_line(LineReader& reader, CloneRecord& clone) {
+    const CloneLine kind = read_next_line(reader, clone);
+    if (kind != CloneLine::clone || !reading_listed) return kind;
+    OutputFile& out = console();
+    out.put("Reading clone : ");
+    // The message shows the name as read, before the '*' of an incomplete clone.
+    out.put(std::string_view(clone.name).substr(0, clone.name.size() - (clone.incomplete == 1 ? 1 : 0)));
+    out.put('\n');
+    return kind;
+}
+
+ReadOutcome read_data_file(std::FILE* file, GenotypeData& data, const ReadLimits& limits) {
     LineReader reader(file);
     if (!read_header(reader, data)) return ReadOutcome::unreadable;
 
     data.clone_count = 0;
-    ReadProblem problem = ReadProblem::none;
-    while (data.clone_count < MAX_CLONES &&
-           read_clone_line(reader, data.clones[static_cast<std::size_t>(data.clone_count)], problem) == 0) {
+    CloneLine last = CloneLine::end_of_data;
+    for (;;) {
+        if (data.clone_count == limits.clones) {
+            // The line after the last clone allowed may only end the data
+            // (or fail to be read); anything else is one clone too many.
+            CloneRecord beyond;
+            last = read_next_line(reader, beyond);
+            if (last != CloneLine::end_of_data && last != CloneLine::unreadable) {
+                OutputFile& out = console();
+                out.put("Too many clones (more than ");
+                out.put_int(limits.clones);
+                out.put(") at line ");
+                out.put_int(reader.line_number());
+                out.put(" !\n");
+                return ReadOutcome::stopped;
+            }
+            break;
+        }
+        const auto at = static_cast<std::size_t>(data.clone_count);
+        if (at == data.clones.size()) data.clones.emplace_back();
+        last = read_clone_line(reader, data.clones[at]);
+        if (last != CloneLine::clone) break;
         ++data.clone_count;
     }
-    if (data.clone_count == MAX_CLONES && problem == ReadProblem::none) {
-        // The line after a full table may only end the data.
-        CloneRecord beyond;
-        if (read_next_line(reader, beyond, problem) != CloneLine::end_of_data) {
-            OutputFile& out = console();
-            out.put("Too many clones (more than ");
-            out.put_int(MAX_CLONES);
-            out.put(") at line ");
-            out.put_int(reader.line_number());
-            out.put(" !\n");
-            return ReadOutcome::stopped;
-        }
-    }
-    switch (problem) {
-        case ReadProblem::none:
+    switch (last) {
+        case CloneLine::clone:
+        case CloneLine::end_of_data:
             break;
-        case ReadProblem::unreadable:
+        case CloneLine::unreadable:
             return ReadOutcome::unreadable;
-        case ReadProblem::number_out_of_range:
+        case CloneLine::number_out_of_range:
             report_line_problem("Number out of range", reader.line_number());
             return ReadOutcome::stopped;
-        case ReadProblem::too_many_allele_columns:
+        case CloneLine::too_many_allele_columns:
             report_line_problem("Too many allele columns", reader.line_number());
             return ReadOutcome::stopped;
     }
-    return code_alleles(data) ? ReadOutcome::ok : ReadOutcome::stopped;
+    return code_alleles(data, limits) ? ReadOutcome::ok : ReadOutcome::stopped;
 }
 
 }  // namespace morvanti

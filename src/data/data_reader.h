@@ -5,15 +5,23 @@
 
 #include "data/genotype_data.h"
 #include "data/line_reader.h"
+#include "data/read_limits.h"
 
 namespace morvanti {
+
+// Whether the reader lists every locus and clone on standard output as it
+// reads them ("Locus %d : %s", "Reading clone : %s"); on unless a program
+// that keeps its own console output turns it off.
+void set_reading_listed(bool listed);
 
 // Stores the locus names of a header line and sets locus_count; prints
 // "Locus %d : %s" for each.
 void read_header_line(std::string_view line, GenotypeData& data);
 
-// What one line after the header turned out to be.
-enum class CloneLine { clone, end_of_data, number_out_of_range, too_many_allele_columns };
+// What one line after the header turned out to be: a clone, the end of the
+// data, or a line that stops the reading (the file could not be read, a
+// number does not fit, or allele columns go beyond the table).
+enum class CloneLine { clone, end_of_data, unreadable, number_out_of_range, too_many_allele_columns };
 
 // Splits one clone line into the record, printing nothing. The record is
 // filled only when the line is a clone.
@@ -22,17 +30,17 @@ CloneLine parse_clone_line(std::string_view line, CloneRecord& clone);
 // Reads the header line; false on a read error.
 bool read_header(LineReader& reader, GenotypeData& data);
 
-// Reads the next line into the record: 0 for a clone (after printing
-// "Reading clone : %s"), -1 at the end of the data. `problem` tells why a
-// line that is not a clone ended the reading.
-enum class ReadProblem { none, unreadable, number_out_of_range, too_many_allele_columns };
-int read_clone_line(LineReader& reader, CloneRecord& clone, ReadProblem& problem);
+// Reads the next line into the record, printing "Reading clone : %s" for a
+// clone; nothing of a line that is no clone is stored.
+CloneLine read_clone_line(LineReader& reader, CloneRecord& clone);
 
 enum class ReadOutcome { ok, unreadable, stopped };
 
-// Reads the whole data file and codes the alleles. `stopped` means a limit was
-// exceeded and its message is printed; `unreadable` means the file could not
+// Reads the whole data file within the limits and codes the alleles, adding
+// clone records when the limits allow more clones than data.clones holds.
+// `stopped` means the file went beyond a limit or held a line that stops the
+// reading, and the message is printed; `unreadable` means the file could not
 // be read.
-ReadOutcome read_data_file(std::FILE* file, GenotypeData& data);
+ReadOutcome read_data_file(std::FILE* file, GenotypeData& data, const ReadLimits& limits);
 
 }  // namespace morvanti

@@ -4,7 +4,9 @@
 
 namespace morvanti {
 
-LineOutput::LineOutput(std::FILE* stream) {
+LineOutput::LineOutput(std::FILE* stream) { redirect(stream); }
+
+void LineOutput::redirect(std::FILE* stream) {
     attach(stream);
     // With no buffer of its own every text reaches put_beyond_room.
     buffer_.clear();
@@ -18,9 +20,17 @@ void LineOutput::put_beyond_room(std::string_view text) {
     if (std::memchr(text.data(), '\n', text.size()) != nullptr && std::fflush(stream) != 0) mark_failed();
 }
 
-OutputFile& console() {
+namespace {
+
+LineOutput& line_console() {
     static LineOutput out(stdout);
     return out;
 }
+
+}  // namespace
+
+OutputFile& console() { return line_console(); }
+
+void redirect_console(std::FILE* stream) { line_console().redirect(stream); }
 
 }  // namespace morvanti

@@ -14,6 +14,8 @@ namespace morvanti {
 class LineOutput final : public OutputFile {
    public:
     explicit LineOutput(std::FILE* stream);
+    // Goes on with another stream, still line by line.
+    void redirect(std::FILE* stream);
 
    protected:
     void put_beyond_room(std::string_view text) override;
@@ -21,5 +23,10 @@ class LineOutput final : public OutputFile {
 
 // Standard output, written line by line.
 OutputFile& console();
+
+// Sends what the shared code prints on standard output to another stream
+// (stdout to send it back): for a program that keeps standard output for
+// itself and shows those messages elsewhere.
+void redirect_console(std::FILE* stream);
 
 }  // namespace morvanti

@@ -58,7 +58,7 @@ int run_steps(int argc, char** argv) {
     std::FILE* data_file = std::fopen(data_path.c_str(), "r");
     if (data_file == nullptr) return fail_with_file("Could not open file ", data_path, " !\n");
     auto data = std::make_unique<GenotypeData>();
-    const ReadOutcome outcome = read_data_file(data_file, *data);
+    const ReadOutcome outcome = read_data_file(data_file, *data, MORVANTI_LIMITS);
     std::fclose(data_file);
     if (outcome == ReadOutcome::unreadable) return fail_with_file("Could not open file ", data_path, " !\n");
     if (outcome == ReadOutcome::stopped) return FAILED;

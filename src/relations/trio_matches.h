@@ -4,6 +4,7 @@
 
 #include "data/genotype_data.h"
 #include "data/locus_mask.h"
+#include "parentage/ordered_writer.h"
 #include "relations/relation_options.h"
 
 namespace morvanti {
@@ -23,7 +24,12 @@ struct TrioMatch {
 
 // Every trio that fails at no more than options.mismatches compared loci and
 // passes at least options.min_loci, ordered by parent1, then parent2, then
-// offspring.
+// offspring. Runs on options.threads threads.
 std::vector<TrioMatch> find_trio_matches(const GenotypeData& data, const RelationOptions& options);
+
+// The same with the run settings given (options.threads is not looked at):
+// the tests choose the threads, the held limit and a planted failure.
+std::vector<TrioMatch> find_trio_matches(const GenotypeData& data, const RelationOptions& options,
+                                         const OrderedRunSettings& settings);
 
 }  // namespace morvanti

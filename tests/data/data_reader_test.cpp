@@ -87,12 +87,12 @@ struct ReadRun {
     std::string printed;
 };
 
-ReadRun read_text(const std::string& content, GenotypeData& data) {
+ReadRun read_text(const std::string& content, GenotypeData& data, const ReadLimits& limits = MORVANTI_LIMITS) {
     std::FILE* file = std::tmpfile();
     std::fwrite(content.data(), 1, content.size(), file);
     std::rewind(file);
     ::testing::internal::CaptureStdout();
-    const ReadOutcome outcome = read_data_file(file, data);
+    const ReadOutcome outcome = read_data_file(file, data, limits);
     console().flush();
     std::fclose(file);
     return {outcome, ::testing::internal::GetCapturedStdout()};
@@ -209,6 +209,79 @@ TEST(DataFile, SixtyOneSizesAtALocusStopTheRun) {
     EXPECT_EQ(run.printed.substr(run.printed.size() - tail.size()), tail);
 }
 
+// 1500 clones, and 255 distinct sizes at locus L2 (sizes 1 to 255 over the
+// first clones, then repeated).
+std::string collection_file() {
+    std::string text = "Nr,Name,L1,,L2,\n";
+    for (int i = 1; i <= 1500; ++i) {
+        const int size = 1 + (i - 1) % 255;
+        text += std::to_string(i) + ",C" + std::to_string(i) + ",100,102," + std::to_string(size) + "," +
+                std::to_string(size) + "\n";
+    }
+    return text;
+}
+
+TEST(ReadLimits, TheReportReadsBeyondTheLimitsOfMorvanti) {
+    auto data = std::make_unique<GenotypeData>();
+    const ReadRun run = read_text(collection_file(), *data, REPORT_LIMITS);
+    ASSERT_EQ(run.outcome, ReadOutcome::ok);
+    ASSERT_EQ(data->clone_count, 1500);
+    ASSERT_GE(data->clones.size(), 1500u);
+    EXPECT_EQ(data->clones[1499].name, "C1500");
+    EXPECT_EQ(data->clones[1499].number, 1500);
+    const LocusTable& wide = data->loci[1];
+    ASSERT_EQ(wide.allele_count, ALLELE_CAPACITY);
+    EXPECT_EQ(wide.allele_sizes[0], 1);
+    EXPECT_EQ(wide.allele_sizes[254], 255);
+    // Clone 1500 carries size 1 + 1499 % 255 = 225, index 224.
+    EXPECT_EQ(data->clones[1499].alleles[1].first, 224);
+    EXPECT_EQ(data->clones[1499].alleles[1].second, 224);
+    const std::string tail = "Reading clone : C1500\n";
+    EXPECT_EQ(run.printed.substr(run.printed.size() - tail.size()), tail);
+}
+
+TEST(ReadLimits, MorvantiStopsOnTheSameFileWithItsMessages) {
+    auto data = std::make_unique<GenotypeData>();
+    ReadRun run = read_text(collection_file(), *data, MORVANTI_LIMITS);
+    EXPECT_EQ(run.outcome, ReadOutcome::stopped);
+    std::string tail = "Reading clone : C1000\nToo many clones (more than 1000) at line 1002 !\n";
+    EXPECT_EQ(run.printed.substr(run.printed.size() - tail.size()), tail);
+    EXPECT_EQ(data->clones.size(), static_cast<std::size_t>(MAX_CLONES));
+
+    // Within 1000 clones the 61st size at L2 stops the reading.
+    const std::string text = collection_file();
+    std::size_t end = 0;
+    for (int line = 0; line <= 1000; ++line) end = text.find('\n', end) + 1;
+    data = std::make_unique<GenotypeData>();
+    run = read_text(text.substr(0, end), *data, MORVANTI_LIMITS);
+    EXPECT_EQ(run.outcome, ReadOutcome::stopped);
+    tail = "Reading clone : C1000\nToo many alleles (more than 60) at locus L2 !\n";
+    EXPECT_EQ(run.printed.substr(run.printed.size() - tail.size()), tail);
+}
+
+TEST(ReadLimits, LimitsOfAnyReadingNameThemselvesInTheirMessages) {
+    auto data = std::make_unique<GenotypeData>();
+    ReadRun run = read_text(clone_lines(3), *data, ReadLimits{2, MAX_ALLELES});
+    EXPECT_EQ(run.outcome, ReadOutcome::stopped);
+    EXPECT_EQ(run.printed,
+              "Locus 1 : L1\nReading clone : C1\nReading clone : C2\nToo many clones (more than 2) at line 4 !\n");
+
+    data = std::make_unique<GenotypeData>();
+    run = read_text("Nr,Name,L1,\n1,A,100,102\n2,B,104,100\n", *data, ReadLimits{MAX_CLONES, 2});
+    EXPECT_EQ(run.outcome, ReadOutcome::stopped);
+    EXPECT_EQ(run.printed.substr(run.printed.find("Too")), "Too many alleles (more than 2) at locus L1 !\n");
+
+    // 256 sizes go beyond the tables' room, whatever the limit asks for.
+    std::string text = "Nr,Name,L1,\n";
+    for (int i = 0; i < 128; ++i) text += "1,C," + std::to_string(2 * i) + "," + std::to_string(2 * i + 1) + "\n";
+    for (const ReadLimits& limits : {REPORT_LIMITS, ReadLimits{MAX_CLONES, 1000}}) {
+        data = std::make_unique<GenotypeData>();
+        run = read_text(text, *data, limits);
+        EXPECT_EQ(run.outcome, ReadOutcome::stopped);
+        EXPECT_EQ(run.printed.substr(run.printed.find("Too")), "Too many alleles (more than 255) at locus L1 !\n");
+    }
+}
+
 TEST(DataFile, NulByteEndsTheTextOfItsLine) {
     auto data = std::make_unique<GenotypeData>();
     const char text[] = "Nr,Name,L1,\n1,A\0B,1,2\n2,C,1,2\n";
@@ -222,7 +295,7 @@ TEST(DataFile, DirectoryIsUnreadable) {
     std::FILE* dir = std::fopen("/", "r");
     if (dir == nullptr) GTEST_SKIP() << "this host does not open directories as files";
     auto data = std::make_unique<GenotypeData>();
-    EXPECT_EQ(read_data_file(dir, *data), ReadOutcome::unreadable);
+    EXPECT_EQ(read_data_file(dir, *data, MORVANTI_LIMITS), ReadOutcome::unreadable);
     std::fclose(dir);
 }
 

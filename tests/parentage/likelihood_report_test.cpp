@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "format/output_file.h"
+#include "reference_likelihoods.h"
 #include "support/run_program.h"
 
 namespace morvanti {
@@ -42,15 +44,22 @@ CloneRecord clone(const std::string& name, std::initializer_list<AllelePair> pai
     return c;
 }
 
+// The block as the fast writer writes it into a file, after checking that the
+// plain form writes the same text.
 std::string block(const GenotypeData& data, const CloneRecord& parent1, const CloneRecord& parent2,
                   const CloneRecord& offspring) {
     ScratchDir dir;
     const auto path = dir.path() / "block.lik";
     OutputFile file;
     EXPECT_TRUE(file.create(path.string()));
-    write_trio_likelihoods(data, parent1, parent2, offspring, file);
+    LikelihoodBlockWriter writer(data);
+    writer.write(parent1, parent2, offspring, file);
     EXPECT_TRUE(file.close());
-    return read_file(path);
+    const std::string text = read_file(path);
+    TextBuffer plain;
+    reference::write_trio_likelihoods(data, parent1, parent2, offspring, plain);
+    EXPECT_EQ(text, plain.text());
+    return text;
 }
 
 // LocA: sizes 100 102 104 106 with 5, 3, 8 and 4 copies.
@@ -107,6 +116,58 @@ TEST(LikelihoodReport, BlockWithoutLociShowsTheEmptyProducts) {
                   "Combined over all loci\n"
                   " with observed allele frequencies: 1.00e+000 1.00e+000 1.00e+000 1.00e+000 1.00e+000\n"
                   " with 95% upper CI:                1.00e+000 1.00e+000 1.00e+000 1.00e+000 1.00e+000\n");
+}
+
+// Random trios on loci of 1 to 255 sizes, with missing and uncoded negative
+// alleles, written one after another by one writer: every block as in the
+// plain form, also after the writer has forgotten what it remembered.
+TEST(LikelihoodReport, WriterAgreesWithThePlainFormOnRandomTrios) {
+    std::mt19937 random(12);
+    auto data = std::make_unique<GenotypeData>();
+    data->locus_count = 7;
+    const std::vector<int> allele_counts = {1, 2, 3, 12, 60, 61, ALLELE_CAPACITY};
+    for (int k = 0; k < data->locus_count; ++k) {
+        std::vector<int> sizes;
+        std::vector<int> copies;
+        for (int v = 0; v < allele_counts[static_cast<std::size_t>(k)]; ++v) {
+            sizes.push_back(80 + 3 * v);
+            copies.push_back(1 + static_cast<int>(random() % 40));
+        }
+        set_locus(data->loci[static_cast<std::size_t>(k)], "L" + std::to_string(k + 1), sizes, copies);
+    }
+    const auto allele = [&](int k) {
+        const int roll = static_cast<int>(random() % 100);
+        if (roll < 4) return MISSING_ALLELE;
+        if (roll < 6) return -7;
+        // Few alleles most of the time, so that readings repeat.
+        const int count = data->loci[static_cast<std::size_t>(k)].allele_count;
+        return static_cast<int>(random() % static_cast<unsigned>(roll < 70 ? std::min(count, 3) : count));
+    };
+    std::vector<CloneRecord> clones(40);
+    for (std::size_t c = 0; c < clones.size(); ++c) {
+        clones[c].name = "Clone" + std::to_string(c) + (c % 5 == 0 ? "*" : "");
+        for (int k = 0; k < data->locus_count; ++k)
+            clones[c].alleles[static_cast<std::size_t>(k)] = {allele(k), allele(k)};
+    }
+    LikelihoodBlockWriter writer(*data);
+    TextBuffer fast;
+    TextBuffer plain;
+    std::size_t x = 0;
+    std::size_t y = 0;
+    std::size_t o = 0;
+    for (int trio = 0; trio < 6000; ++trio) {
+        // Every third trio is the one before, whose lines are remembered.
+        if (trio % 3 != 2) {
+            x = random() % clones.size();
+            y = random() % clones.size();
+            o = random() % clones.size();
+        }
+        fast.clear();
+        plain.clear();
+        writer.write(clones[x], clones[y], clones[o], fast);
+        reference::write_trio_likelihoods(*data, clones[x], clones[y], clones[o], plain);
+        ASSERT_EQ(fast.text(), plain.text()) << "trio " << trio;
+    }
 }
 
 }  // namespace

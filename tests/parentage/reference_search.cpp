@@ -1,7 +1,7 @@
 #include "reference_search.h"
 
 #include "compare/genotype_mismatch.h"
-#include "parentage/likelihood_report.h"
+#include "reference_likelihoods.h"
 
 namespace morvanti::reference {
 namespace {

@@ -1,9 +1,14 @@
 #include "parentage/trio_search.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <random>
 #include <string>
 #include <utility>
@@ -232,6 +237,162 @@ TEST(TrioSearch, AgreesWithThePlainSearchOnRandomData) {
         EXPECT_GT(blocks, lines) << shape.what;
         EXPECT_GT(lines, 0) << shape.what;
     }
+}
+
+std::pair<std::string, std::string> reference_texts(const GenotypeData& data) {
+    return search_texts(data,
+                        [](const GenotypeData& d, OutputFile& p, OutputFile& l) { reference::search_trios(d, p, l); });
+}
+
+std::pair<std::string, std::string> texts_with(const GenotypeData& data, const OrderedRunSettings& settings) {
+    return search_texts(data,
+                        [&](const GenotypeData& d, OutputFile& p, OutputFile& l) { search_trios(d, p, l, settings); });
+}
+
+enum class Outcome { same_files, out_of_memory, error };
+
+const char* name_of(Outcome outcome) {
+    return outcome == Outcome::same_files ? "same files" : outcome == Outcome::out_of_memory ? "bad_alloc" : "error";
+}
+
+// Runs the search and tells how it ended: with the files of the plain search,
+// or with which failure.
+Outcome outcome_of(const GenotypeData& data, const OrderedRunSettings& settings,
+                   const std::pair<std::string, std::string>& expected) {
+    try {
+        const auto actual = texts_with(data, settings);
+        EXPECT_EQ(actual.first, expected.first) << "parents file";
+        EXPECT_EQ(actual.second, expected.second) << "likelihood file";
+        return Outcome::same_files;
+    } catch (const std::bad_alloc&) {
+        return Outcome::out_of_memory;
+    } catch (const InjectedError&) {
+        return Outcome::error;
+    }
+}
+
+TEST(SearchSettings, EveryThreadCountHeldLimitAndPlantedFailureGivesThePlainFilesOrTheFailure) {
+    // Enough clones for many stretches and several words of clones; without
+    // loci every trio passes and a stretch holds more than the tiny limit.
+    const auto with_loci = random_data_set(3, {"with loci", 1, 6, 7, 40, 1, 4, 1, 16});
+    const auto without_loci = random_data_set(5, {"without loci", 1, 0, 1, 24, 1, 3, 2, 8});
+    for (const GenotypeData* data : {with_loci.get(), without_loci.get()}) {
+        const auto expected = reference_texts(*data);
+        ASSERT_GT(count_of(expected.second, "Combined over all loci\n"), 300);
+        for (const int threads : {1, 2, 3, 8}) {
+            for (const std::size_t held_limit : {std::size_t{1}, OrderedRunSettings::DEFAULT_HELD_LIMIT}) {
+                for (const InjectedFailure failure : {InjectedFailure::none, InjectedFailure::out_of_memory,
+                                                      InjectedFailure::error, InjectedFailure::thread_start}) {
+                    for (const std::size_t failing_unit : {std::size_t{1}, std::size_t{7}, std::size_t{19}}) {
+                        if (failure == InjectedFailure::none && failing_unit > 1) continue;
+                        // A thread out of memory leaves its unit to the others;
+                        // with none left, as any other failure, it reaches the caller.
+                        // A thread that cannot start (helpers 1 and 7 here) only
+                        // leaves more work to the others.
+                        const Outcome wanted = failure == InjectedFailure::error ? Outcome::error
+                                               : failure == InjectedFailure::out_of_memory && threads == 1
+                                                   ? Outcome::out_of_memory
+                                                   : Outcome::same_files;
+                        const OrderedRunSettings settings{threads, held_limit, failure, failing_unit};
+                        EXPECT_EQ(name_of(outcome_of(*data, settings, expected)), std::string(name_of(wanted)))
+                            << data->locus_count << " loci, " << threads << " threads, held limit " << held_limit
+                            << ", failure " << static_cast<int>(failure) << " at unit " << failing_unit;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(SearchSettings, AFailedWriteEndsTheSearch) {
+    const auto data = random_data_set(5, {"without loci", 1, 0, 1, 70, 1, 3, 2, 8});
+    const auto expected = reference_texts(*data);
+    ScratchDir dir;
+    OutputFile parents;
+    OutputFile likelihoods;
+    ASSERT_TRUE(parents.create("/dev/full"));
+    ASSERT_TRUE(likelihoods.create((dir.path() / "x.lik").string()));
+    search_trios(*data, parents, likelihoods, {3, 1, InjectedFailure::none, 0});
+    EXPECT_FALSE(parents.close());
+    ASSERT_TRUE(likelihoods.close());
+    // The parents file fails at its first flush, long before the end.
+    const std::string written = read_file(dir.path() / "x.lik");
+    EXPECT_LT(written.size(), expected.second.size() / 2);
+    EXPECT_EQ(written, expected.second.substr(0, written.size()));
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool SANITIZED = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
+#endif
+#else
+constexpr bool SANITIZED = false;
+#endif
+
+// Runs the search in a child process under a limit of its address space and
+// tells whether it ended well; its files land in `dir`.
+bool search_under_limit(const GenotypeData& data, int threads, rlim_t limit, const std::filesystem::path& dir) {
+    const pid_t child = fork();
+    if (child == 0) {
+        const rlimit bytes{limit, limit};
+        if (setrlimit(RLIMIT_AS, &bytes) != 0) _exit(3);
+        try {
+            OutputFile parents;
+            OutputFile likelihoods;
+            if (!parents.create((dir / "x.par").string()) || !likelihoods.create((dir / "x.lik").string())) _exit(4);
+            search_trios(data, parents, likelihoods,
+                         {threads, OrderedRunSettings::DEFAULT_HELD_LIMIT, InjectedFailure::none, 0});
+            _exit(parents.close() && likelihoods.close() ? 0 : 5);
+        } catch (const std::bad_alloc&) {
+            _exit(2);
+        } catch (...) {
+            _exit(6);
+        }
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::size_t address_space_bytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+TEST(SearchSettings, EightThreadsFinishUnderAnAddressSpaceLimitAtWhichOneThreadDoes) {
+    if (SANITIZED) GTEST_SKIP() << "the sanitizers reserve terabytes of address space";
+    const auto data = random_data_set(11, {"dense", 1, 12, 13, 100, 1, 8, 0, 1000});
+    ScratchDir dir;
+    const auto expected = texts_with(*data, {1, OrderedRunSettings::DEFAULT_HELD_LIMIT, InjectedFailure::none, 0});
+    // The smallest limit, to a megabyte, above what the process holds now at
+    // which the search finishes on one thread, found by bisection.
+    constexpr std::size_t MB = std::size_t{1} << 20;
+    const std::size_t base = address_space_bytes();
+    std::size_t fails = 0;
+    std::size_t works = 512;
+    ASSERT_TRUE(search_under_limit(*data, 1, base + works * MB, dir.path()));
+    while (works - fails > 1) {
+        const std::size_t middle = (fails + works) / 2;
+        (search_under_limit(*data, 1, base + middle * MB, dir.path()) ? works : fails) = middle;
+    }
+    // Measured in a process of its own (as ctest runs every test), one thread
+    // needs about 4 MB above the 25 MB of the test process. Four megabytes
+    // more leave room for the slots of eight threads to grow a little, and
+    // none for the 8 MB stacks and 64 MB malloc arenas of seven more threads:
+    // they fail to start or run out of memory and leave their work to the
+    // threads that could start.
+    const std::size_t limit = base + (works + 4) * MB;
+    ASSERT_TRUE(search_under_limit(*data, 8, limit, dir.path())) << "limit " << limit / MB << " MB";
+    EXPECT_EQ(read_file(dir.path() / "x.par"), expected.first);
+    EXPECT_EQ(read_file(dir.path() / "x.lik"), expected.second);
+    // Far less than the stacks of eight threads, so the limit does bind them.
+    EXPECT_LT(works, std::size_t{56});
 }
 
 }  // namespace

@@ -86,6 +86,34 @@ inline RunResult run_morvanti(const std::filesystem::path& dir, const std::strin
     return result;
 }
 
+struct ReportRunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs morvanti-report with the arguments (already shell-quoted as needed) in
+// `dir`; MORVANTI_REPORT_EXE and MORVANTI_EXEC_PREFIX in the environment
+// override the built program and run it under an emulator.
+inline ReportRunResult run_report(const std::filesystem::path& dir, const std::string& arguments) {
+    const char* exe = std::getenv("MORVANTI_REPORT_EXE");
+    const char* prefix = std::getenv("MORVANTI_EXEC_PREFIX");
+    const std::string program =
+        (prefix ? std::string(prefix) + " " : std::string()) + shell_quote(exe != nullptr ? exe : MORVANTI_REPORT_EXE);
+    const std::filesystem::path out_file = dir.parent_path() / (dir.filename().string() + ".stdout");
+    const std::filesystem::path err_file = dir.parent_path() / (dir.filename().string() + ".stderr");
+    const std::string command = "cd " + shell_quote(dir.string()) + " && " + program + " " + arguments + " > " +
+                                shell_quote(out_file.string()) + " 2> " + shell_quote(err_file.string());
+    const int raw = std::system(command.c_str());
+    ReportRunResult result;
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    result.out = read_file(out_file);
+    result.err = read_file(err_file);
+    std::filesystem::remove(out_file);
+    std::filesystem::remove(err_file);
+    return result;
+}
+
 // Every regular file in `dir` with its content.
 inline std::map<std::string, std::string> files_in(const std::filesystem::path& dir) {
     std::map<std::string, std::string> files;

@@ -1,0 +1,259 @@
+// The report run: read and code the data file as morvanti does, store the
+// frequencies, run the near searches, the chances and the input checks, and
+// write the tables and the summary.
+#include "main/report_run.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+
+#include "checks/input_checks.h"
+#include "data/data_reader.h"
+#include "format/console.h"
+#include "main/base_name.h"
+#include "parentage/thread_count.h"
+#include "relations/chance.h"
+#include "relations/duos.h"
+#include "relations/near_identity.h"
+#include "relations/near_trios.h"
+#include "report/progress_bar.h"
+#include "report/report_contents.h"
+#include "report/report_page.h"
+#include "report/summary.h"
+#include "report/table_folder.h"
+#include "stats/allele_frequencies.h"
+
+namespace morvanti {
+namespace {
+
+constexpr const char* PROGRAM = "morvanti-report";
+constexpr const char* VERSION = "morvanti-report 3.01";
+constexpr int DONE = 0;
+constexpr int FAILED = 1;
+constexpr int USAGE = 2;
+constexpr int MAX_THREADS = 256;
+
+struct ReportOptions {
+    std::string data_path;
+    std::string output;  // empty: the default folder
+    int mismatches = 1;
+    std::optional<int> min_loci;
+    int threads = 0;
+    bool quiet = false;
+};
+
+void say_error(const std::string& message) {
+    OutputFile err;
+    err.attach(stderr);
+    err.put(PROGRAM);
+    err.put(": ");
+    err.put(message);
+    if (message.empty() || message.back() != '\n') err.put('\n');
+}
+
+// Parses the command line; a status when the run ends here (help, version,
+// usage error).
+std::optional<int> parse_options(int argc, char** argv, ReportOptions& options) {
+    CLI::App app{
+        "Near-identity, single parents, near-miss trios, chance expectations and input checks of a "
+        "morvanti data file, as tab-separated tables.",
+        PROGRAM};
+    app.set_version_flag("--version", VERSION);
+    app.add_option("DATAFILE", options.data_path, "the comma-separated data file")->required();
+    app.add_option("-o,--output", options.output,
+                   "folder of the tables (default: the data file's base name followed by 'report')");
+    app.add_option("-k,--mismatches", options.mismatches, "loci allowed to fail in the near tests")
+        ->check(CLI::Range(0, 5))
+        ->default_val(1);
+    app.add_option("-m,--min-loci", options.min_loci,
+                   "fewest loci compared for a pair, duo or trio to be listed (default: half the loci, rounded up)")
+        ->check(CLI::Range(1, MAX_LOCI));
+    app.add_option("-j,--threads", options.threads, "threads of the searches (default: the CPUs the process may use)")
+        ->check(CLI::Range(1, MAX_THREADS));
+    app.add_flag("-q,--quiet", options.quiet, "no progress bar");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::cout << app.help() << std::flush;
+        return DONE;
+    } catch (const CLI::CallForVersion&) {
+        std::cout << VERSION << '\n' << std::flush;
+        return DONE;
+    } catch (const CLI::ParseError& error) {
+        say_error(std::string(error.what()) + "\nTry '" + PROGRAM + " --help' for more information.");
+        return USAGE;
+    }
+    if (options.threads == 0) options.threads = available_cpus();
+    return std::nullopt;
+}
+
+// Keeps the console of the shared code (the messages of the reader, the
+// coding and the statistics) off standard output while it lives, and hands
+// what they printed to the caller.
+class ConsoleCapture {
+   public:
+    ConsoleCapture() {
+        console().flush();
+        stream_ = ::open_memstream(&text_, &size_);
+        if (stream_ != nullptr) redirect_console(stream_);
+        set_reading_listed(false);
+    }
+    ~ConsoleCapture() { release(); }
+    ConsoleCapture(const ConsoleCapture&) = delete;
+    ConsoleCapture& operator=(const ConsoleCapture&) = delete;
+
+    // What was printed so far; the console goes back to standard output.
+    std::string release() {
+        std::string printed;
+        if (stream_ != nullptr) {
+            console().flush();
+            redirect_console(stdout);
+            std::fclose(stream_);
+            stream_ = nullptr;
+            if (text_ != nullptr) printed.assign(text_, size_);
+            std::free(text_);
+            text_ = nullptr;
+        }
+        set_reading_listed(true);
+        return printed;
+    }
+
+   private:
+    std::FILE* stream_ = nullptr;
+    char* text_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+// Reads, codes and counts the data file. False after the message.
+bool read_data(const std::string& path, GenotypeData& data) {
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (file == nullptr) {
+        say_error("Could not open file " + path + " !");
+        return false;
+    }
+    ConsoleCapture capture;
+    const ReadOutcome outcome = read_data_file(file, data, REPORT_LIMITS);
+    std::fclose(file);
+    if (outcome == ReadOutcome::ok) {
+        count_allele_copies(data);
+        for (int k = 0; k < data.locus_count; ++k) store_allele_frequencies(data, k);
+    }
+    const std::string printed = capture.release();
+    if (outcome == ReadOutcome::unreadable) {
+        say_error("Could not open file " + path + " !");
+        return false;
+    }
+    if (!printed.empty()) say_error(path + ": " + printed);
+    return outcome == ReadOutcome::ok;
+}
+
+std::string local_time_now() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    char text[32] = "";
+    if (::localtime_r(&now, &local) != nullptr) std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local);
+    return text;
+}
+
+std::string default_folder(const std::string& data_path) {
+    std::string base = data_path;
+    make_base_name(base);
+    return base + "report";
+}
+
+void find_relations(ReportContents& contents, bool shown) {
+    const GenotypeData& data = *contents.data;
+    {
+        StepProgress progress(shown, "chances");
+        contents.chances = locus_chances(data);
+        contents.expected = chance_expectations(data, contents.chances, contents.options.mismatches);
+    }
+    {
+        StepProgress progress(shown, "near-identical pairs");
+        contents.pairs = find_near_identical_pairs(data, contents.options);
+        contents.groups = synonym_groups(contents.pairs);
+    }
+    {
+        StepProgress progress(shown, "single parents");
+        contents.duos = find_duos(data, contents.options);
+    }
+    {
+        StepProgress progress(shown, "near-miss trios");
+        contents.trios = find_near_trios(data, contents.options);
+    }
+    {
+        StepProgress progress(shown, "input checks");
+        contents.checks = check_input(data, contents.data_path);
+    }
+}
+
+int run_report(int argc, char** argv) {
+    ReportOptions options;
+    if (const auto status = parse_options(argc, argv, options)) return *status;
+    const bool shown = progress_shown(options.quiet);
+
+    auto data = std::make_unique<GenotypeData>();
+    if (!read_data(options.data_path, *data)) return FAILED;
+
+    const std::string folder = options.output.empty() ? default_folder(options.data_path) : options.output;
+    if (const std::string problem = prepare_output_folder(folder, options.data_path); !problem.empty()) {
+        say_error(problem);
+        return FAILED;
+    }
+
+    ReportContents contents;
+    contents.data_path = options.data_path;
+    contents.run_date = local_time_now();
+    contents.data = data.get();
+    contents.options.mismatches = options.mismatches;
+    contents.options.min_loci = options.min_loci.value_or(std::max(1, (data->locus_count + 1) / 2));
+    contents.options.threads = options.threads;
+    find_relations(contents, shown);
+
+    {
+        StepProgress progress(shown, "tables");
+        if (const std::string problem = write_table_files(contents, folder); !problem.empty()) {
+            say_error(problem);
+            return FAILED;
+        }
+    }
+#ifdef MORVANTI_REPORT_PAGE
+    {
+        StepProgress progress(shown, "report page");
+        if (const std::string problem = write_report_page_files(contents, folder); !problem.empty()) {
+            say_error(problem);
+            return FAILED;
+        }
+    }
+#endif
+
+    OutputFile out;
+    out.attach(stdout);
+    write_summary(contents, folder, out);
+    if (!out.flush()) {
+        say_error("could not write the summary to standard output");
+        return FAILED;
+    }
+    return DONE;
+}
+
+}  // namespace
+
+int report_run(int argc, char** argv) {
+    try {
+        return run_report(argc, argv);
+    } catch (const std::bad_alloc&) {
+        say_error("Memory could not be allocated");
+    } catch (const std::exception& error) {
+        say_error(error.what());
+    }
+    return FAILED;
+}
+
+}  // namespace morvanti

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <vector>
+
+#include "relations/duos.h"
+#include "relations/near_identity.h"
+#include "relations/near_trios.h"
+
+namespace morvanti {
+
+// The listed relations strongest first, as indices into their list: the
+// report page shows them in this order and the pedigree draws the first ones.
+// Ties go by the clones' positions, so the order is the same on every run.
+
+// Fewer failing loci first, then the larger combined ratio XxY (observed
+// frequencies).
+std::vector<int> trios_by_strength(const std::vector<NearTrio>& trios);
+
+// Fewer failing loci first, then the larger ratio.
+std::vector<int> duos_by_strength(const std::vector<Duo>& duos);
+
+// Fewer differing loci first, then the smaller chance that unrelated clones
+// agree as well.
+std::vector<int> pairs_by_strength(const std::vector<IdentityPair>& pairs);
+
+}  // namespace morvanti

@@ -1,0 +1,244 @@
+#include "report/tables.h"
+
+#include <algorithm>
+#include <bit>
+#include <numeric>
+#include <vector>
+
+#include "format/table_number.h"
+#include "stats/allele_frequencies.h"
+
+namespace morvanti {
+namespace {
+
+constexpr int FREQUENCY_DECIMALS = 6;
+constexpr int SHARE_DECIMALS = 4;
+
+const GenotypeData& data_of(const ReportContents& contents) { return *contents.data; }
+
+// Writes the cells of one row, tabs between them.
+class Row {
+   public:
+    explicit Row(TextBuffer& out) : out_(out) {}
+    ~Row() { out_.put('\n'); }
+    Row(const Row&) = delete;
+    Row& operator=(const Row&) = delete;
+
+    Row& text(std::string_view cell) {
+        separate();
+        out_.put(cell);
+        return *this;
+    }
+    Row& number(long long value) {
+        separate();
+        out_.put_int(value);
+        return *this;
+    }
+    // A position or line counted from 1, or NA for none (below 0).
+    Row& position(int zero_based) {
+        if (zero_based < 0) return text("NA");
+        return number(zero_based + 1);
+    }
+    Row& flag(bool value) { return text(value ? "TRUE" : "FALSE"); }
+
+   private:
+    void separate() {
+        if (started_) out_.put('\t');
+        started_ = true;
+    }
+    TextBuffer& out_;
+    bool started_ = false;
+};
+
+void header(TextBuffer& out, std::initializer_list<std::string_view> columns) {
+    Row row(out);
+    for (const std::string_view column : columns) row.text(column);
+}
+
+const CloneRecord& clone_at(const ReportContents& contents, int clone) {
+    return data_of(contents).clones[static_cast<std::size_t>(clone)];
+}
+
+std::string clone_name(const CloneRecord& clone) {
+    std::string name = clone.name;
+    if (clone.incomplete == 1 && !name.empty()) name.pop_back();
+    return cell_text(name);
+}
+
+std::string locus_name(const ReportContents& contents, int locus) {
+    return cell_text(data_of(contents).loci[static_cast<std::size_t>(locus)].name);
+}
+
+// The three columns that name a clone: position, number, name.
+void clone_cells(Row& row, const ReportContents& contents, int clone) {
+    const CloneRecord& record = clone_at(contents, clone);
+    row.position(clone).number(record.number).text(clone_name(record));
+}
+
+// The names of the loci of a mask, in locus order, commas between them.
+std::string locus_list(const ReportContents& contents, LocusMask mask) {
+    std::string text;
+    for (int k = 0; k < data_of(contents).locus_count; ++k) {
+        if ((mask >> k & 1U) == 0) continue;
+        if (!text.empty()) text += ',';
+        text += locus_name(contents, k);
+    }
+    return text;
+}
+
+int count_of(LocusMask mask) { return std::popcount(mask); }
+
+int missing_alleles(const AllelePair& pair) {
+    return (pair.first == MISSING_ALLELE ? 1 : 0) + (pair.second == MISSING_ALLELE ? 1 : 0);
+}
+
+}  // namespace
+
+std::string cell_text(const std::string& name) {
+    std::string text = name;
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    for (char& c : text)
+        if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+    return text;
+}
+
+void write_loci_table(const ReportContents& contents, TextBuffer& out) {
+    header(out, {"locus", "name", "alleles", "allele_copies", "missing_share", "repeat_step", "pi_unrelated", "pi_sibs",
+                 "non_exclusion_pair", "non_exclusion_single"});
+    const GenotypeData& data = data_of(contents);
+    for (int k = 0; k < data.locus_count; ++k) {
+        const LocusTable& locus = data.loci[static_cast<std::size_t>(k)];
+        int missing = 0;
+        for (int i = 0; i < data.clone_count; ++i)
+            missing += missing_alleles(data.clones[static_cast<std::size_t>(i)].alleles[static_cast<std::size_t>(k)]);
+        const double share = data.clone_count > 0 ? static_cast<double>(missing) / (2.0 * data.clone_count) : 0.0;
+        const LocusChances& chances = contents.chances[static_cast<std::size_t>(k)];
+        Row row(out);
+        row.position(k).text(locus_name(contents, k)).number(locus.allele_count).number(locus.gene_count);
+        row.text(table_fixed(share, SHARE_DECIMALS)).number(repeat_step(locus));
+        row.text(table_exponent(chances.identity_unrelated)).text(table_exponent(chances.identity_sibs));
+        row.text(table_exponent(chances.non_exclusion_pair)).text(table_exponent(chances.non_exclusion_single));
+    }
+}
+
+void write_alleles_table(const ReportContents& contents, TextBuffer& out) {
+    header(out, {"locus", "locus_name", "size", "copies", "frequency", "upper_limit"});
+    const GenotypeData& data = data_of(contents);
+    for (int k = 0; k < data.locus_count; ++k) {
+        const LocusTable& locus = data.loci[static_cast<std::size_t>(k)];
+        for (int a = 0; a < locus.allele_count; ++a) {
+            const auto at = static_cast<std::size_t>(a);
+            Row row(out);
+            row.position(k).text(locus_name(contents, k)).number(locus.allele_sizes[at]).number(locus.copy_counts[at]);
+            row.text(table_fixed(locus.frequencies[at], FREQUENCY_DECIMALS));
+            row.text(table_fixed(upper_confidence_limit(locus.copy_counts[at], locus.gene_count), FREQUENCY_DECIMALS));
+        }
+    }
+}
+
+void write_pairs_table(const ReportContents& contents, TextBuffer& out) {
+    header(out, {"first_position", "first_number", "first_name", "second_position", "second_number", "second_name",
+                 "compared_loci", "differing_loci", "differing_names", "synonyms_in_morvanti", "chance_unrelated",
+                 "chance_sibs"});
+    for (const IdentityPair& pair : contents.pairs) {
+        Row row(out);
+        clone_cells(row, contents, pair.first);
+        clone_cells(row, contents, pair.second);
+        row.number(count_of(pair.compared)).number(count_of(pair.differing)).text(locus_list(contents, pair.differing));
+        row.flag(pair.listed_as_synonyms);
+        row.text(table_exponent(pair.chance_unrelated)).text(table_exponent(pair.chance_sibs));
+    }
+}
+
+void write_groups_table(const ReportContents& contents, TextBuffer& out) {
+    header(out, {"group", "size", "position", "number", "name"});
+    int group = 0;
+    for (const SynonymGroup& members : contents.groups) {
+        ++group;
+        for (const int clone : members.clones) {
+            Row row(out);
+            row.number(group).number(static_cast<long long>(members.clones.size()));
+            clone_cells(row, contents, clone);
+        }
+    }
+}
+
+void write_duos_table(const ReportContents& contents, TextBuffer& out) {
+    header(out, {"first_position", "first_number", "first_name", "second_position", "second_number", "second_name",
+                 "compared_loci", "failing_loci", "failing_names", "ratio", "expected_parents_of_first",
+                 "expected_parents_of_second"});
+    for (const Duo& duo : contents.duos) {
+        Row row(out);
+        clone_cells(row, contents, duo.first);
+        clone_cells(row, contents, duo.second);
+        row.number(count_of(duo.compared)).number(count_of(duo.failing)).text(locus_list(contents, duo.failing));
+        row.text(table_exponent(duo.ratio));
+        row.text(table_exponent(duo.expected_parents_of_first)).text(table_exponent(duo.expected_parents_of_second));
+    }
+}
+
+void write_trios_table(const ReportContents& contents, TextBuffer& out) {
+    header(out, {"offspring_position",    "offspring_number",   "offspring_name",        "parent1_position",
+                 "parent1_number",        "parent1_name",       "parent2_position",      "parent2_number",
+                 "parent2_name",          "compared_loci",      "failing_loci",          "failing_names",
+                 "failing_causes",        "in_parents_file",    "ratio_xxy_observed",    "ratio_1xx_observed",
+                 "ratio_rel2x1_observed", "ratio_2xx_observed", "ratio_rel1x2_observed", "ratio_xxy_upper",
+                 "ratio_1xx_upper",       "ratio_rel2x1_upper", "ratio_2xx_upper",       "ratio_rel1x2_upper",
+                 "expected_parent_pairs"});
+    // By offspring, then by the parents, so that the candidates of one
+    // offspring stand together.
+    std::vector<std::size_t> order(contents.trios.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const NearTrio& x = contents.trios[a];
+        const NearTrio& y = contents.trios[b];
+        if (x.offspring != y.offspring) return x.offspring < y.offspring;
+        if (x.parent1 != y.parent1) return x.parent1 < y.parent1;
+        return x.parent2 < y.parent2;
+    });
+    for (const std::size_t index : order) {
+        const NearTrio& trio = contents.trios[index];
+        Row row(out);
+        clone_cells(row, contents, trio.offspring);
+        clone_cells(row, contents, trio.parent1);
+        clone_cells(row, contents, trio.parent2);
+        std::string names;
+        std::string causes;
+        for (const FailingLocus& failing : trio.failing) {
+            if (!names.empty()) {
+                names += ',';
+                causes += ',';
+            }
+            names += locus_name(contents, failing.locus);
+            causes += failure_cause_text(failing.cause);
+        }
+        row.number(count_of(trio.compared)).number(static_cast<long long>(trio.failing.size()));
+        row.text(names).text(causes).flag(trio.in_parents_file);
+        for (const double value : trio.observed.values) row.text(table_exponent(value));
+        for (const double value : trio.upper.values) row.text(table_exponent(value));
+        row.text(table_exponent(trio.expected_pairs));
+    }
+}
+
+void write_checks_table(const ReportContents& contents, TextBuffer& out) {
+    header(out, {"check", "line", "clone_position", "clone_number", "clone_name", "locus", "locus_name", "detail",
+                 "advice"});
+    for (const InputCheck& check : contents.checks) {
+        Row row(out);
+        row.text(check.check);
+        if (check.line > 0) {
+            row.number(check.line);
+        } else {
+            row.text("NA");
+        }
+        if (check.clone >= 0) {
+            clone_cells(row, contents, check.clone);
+        } else {
+            row.text("NA").text("NA").text("");
+        }
+        row.position(check.locus).text(check.locus >= 0 ? locus_name(contents, check.locus) : std::string());
+        row.text(cell_text(check.detail)).text(cell_text(check.advice));
+    }
+}
+
+}  // namespace morvanti

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+#include "format/text_buffer.h"
+#include "report/report_contents.h"
+
+namespace morvanti {
+
+// The tab-separated tables of a report: one header row of lower-case column
+// names, one row an item, fixed number forms (format/table_number.h). Names
+// are written as read, without their line end, with every other tab, carriage
+// return or line feed replaced by a blank; a clone's name is the one of its
+// line, without the '*' of an incomplete clone.
+void write_loci_table(const ReportContents& contents, TextBuffer& out);
+void write_alleles_table(const ReportContents& contents, TextBuffer& out);
+void write_pairs_table(const ReportContents& contents, TextBuffer& out);
+void write_groups_table(const ReportContents& contents, TextBuffer& out);
+void write_duos_table(const ReportContents& contents, TextBuffer& out);
+void write_trios_table(const ReportContents& contents, TextBuffer& out);
+void write_checks_table(const ReportContents& contents, TextBuffer& out);
+
+// A table file and its writer, in the order they are written.
+struct TableFile {
+    const char* name;
+    void (*write)(const ReportContents&, TextBuffer&);
+};
+inline constexpr TableFile TABLE_FILES[] = {
+    {"loci.tsv", write_loci_table},     {"alleles.tsv", write_alleles_table}, {"pairs.tsv", write_pairs_table},
+    {"groups.tsv", write_groups_table}, {"duos.tsv", write_duos_table},       {"trios.tsv", write_trios_table},
+    {"checks.tsv", write_checks_table},
+};
+
+// A name made fit for one cell.
+std::string cell_text(const std::string& name);
+
+}  // namespace morvanti

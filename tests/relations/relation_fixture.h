@@ -24,6 +24,7 @@ inline std::unique_ptr<GenotypeData> coded_data(int loci, const std::vector<std:
     data->locus_count = loci;
     for (int k = 0; k < loci; ++k) data->loci[static_cast<std::size_t>(k)].name = "L" + std::to_string(k + 1);
     for (const std::vector<AllelePair>& pairs : clones) {
+        if (data->clones.size() <= static_cast<std::size_t>(data->clone_count)) data->clones.emplace_back();
         CloneRecord& clone = data->clones[static_cast<std::size_t>(data->clone_count++)];
         clone.name = "C" + std::to_string(data->clone_count);
         clone.number = data->clone_count;
@@ -126,9 +127,9 @@ inline std::unique_ptr<GenotypeData> collection_data(std::mt19937& random, int c
     return coded_data(loci, genotypes);
 }
 
-// The largest collection of the searches' tests: as many clones as the data
-// model holds.
-constexpr int COLLECTION_CLONES = MAX_CLONES;
+// The largest collection of the searches' tests, three times morvanti's
+// limit.
+constexpr int COLLECTION_CLONES = 3 * MAX_CLONES;
 
 // One collection of the differential tests and the options to search it with.
 struct CollectionCase {

@@ -4,14 +4,13 @@
 
 namespace morvanti {
 
-LineOutput::LineOutput(std::FILE* stream) { redirect(stream); }
-
-void LineOutput::redirect(std::FILE* stream) {
-    attach(stream);
-    // With no buffer of its own every text reaches put_beyond_room.
-    buffer_.clear();
-    buffer_.shrink_to_fit();
+// With no buffer of its own every text reaches put_beyond_room.
+LineOutput::LineOutput(std::FILE* stream) {
+    unbuffered_ = true;
+    redirect(stream);
 }
+
+void LineOutput::redirect(std::FILE* stream) { attach(stream); }
 
 void LineOutput::put_beyond_room(std::string_view text) {
     std::FILE* stream = this->stream();

@@ -20,7 +20,7 @@ void OutputFile::start(std::FILE* stream, bool owned) {
     owned_ = owned && stream != nullptr;
     failed_ = false;
     used_ = 0;
-    if (buffer_.size() < BUFFER_SIZE) buffer_.resize(BUFFER_SIZE);
+    if (!unbuffered_ && buffer_.size() < BUFFER_SIZE) buffer_.resize(BUFFER_SIZE);
 }
 
 bool OutputFile::create(const std::string& path) {

@@ -37,6 +37,9 @@ class OutputFile : public TextBuffer {
     void make_room(std::size_t n) override;
     std::FILE* stream() const { return stream_; }
     void mark_failed() { failed_ = true; }
+    // A writer that passes every text straight on takes no buffer when it
+    // is given a stream.
+    bool unbuffered_ = false;
 
    private:
     void start(std::FILE* stream, bool owned);

@@ -43,14 +43,14 @@ std::vector<Duo> find_duos(const GenotypeData& data, const RelationOptions& opti
     const int min_loci = std::max(options.min_loci, 1);
     std::vector<std::vector<Duo>> rows(static_cast<std::size_t>(std::max(n, 0)));
     parallel_rows(n, options.threads, [&](int a) {
-        std::vector<LocusMask> shared;
-        masks.fill_row(a, PairRelation::shared_allele, shared);
+        std::vector<PairMasks::RowEntry> row;
+        masks.fill_row(a, PairRelation::shared_allele, options.mismatches, row);
         const CloneRecord& first = data.clones[static_cast<std::size_t>(a)];
-        for (int b = a + 1; b < n; ++b) {
+        for (const PairMasks::RowEntry& entry : row) {
+            const int b = entry.clone;
             const auto at = static_cast<std::size_t>(b);
             const LocusMask compared = masks.present(a) & masks.present(b);
-            const LocusMask failing = compared & ~shared[at];
-            // Most pairs fail here; the compared loci are counted only for the others.
+            const LocusMask failing = compared & ~entry.loci;
             if (more_loci_than(failing, options.mismatches)) continue;
             if (std::popcount(compared) < min_loci) continue;
             const CloneRecord& second = data.clones[at];

@@ -19,14 +19,13 @@ std::vector<IdentityPair> find_near_identical_pairs(const GenotypeData& data, co
     const int min_loci = std::max(options.min_loci, 1);
     std::vector<std::vector<IdentityPair>> rows(static_cast<std::size_t>(std::max(n, 0)));
     parallel_rows(n, options.threads, [&](int a) {
-        std::vector<LocusMask> same_at;
-        masks.fill_row(a, PairRelation::same_genotype, same_at);
-        for (int b = a + 1; b < n; ++b) {
-            const auto at = static_cast<std::size_t>(b);
+        std::vector<PairMasks::RowEntry> row;
+        masks.fill_row(a, PairRelation::same_genotype, options.mismatches, row);
+        for (const PairMasks::RowEntry& entry : row) {
+            const int b = entry.clone;
             const LocusMask compared = masks.present(a) & masks.present(b);
-            const LocusMask same = same_at[at];
+            const LocusMask same = entry.loci;
             const LocusMask differing = compared & ~same;
-            // Most pairs fail here; the compared loci are counted only for the others.
             if (more_loci_than(differing, options.mismatches)) continue;
             if (std::popcount(compared) < min_loci) continue;
             IdentityPair pair;

@@ -1,22 +1,37 @@
 #include "relations/pair_masks.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace morvanti {
 namespace {
 
-// Transposes a 64 x 64 bit matrix in place: bit c of word r becomes bit r of
-// word c.
-void transpose_bits(LocusMask (&m)[64]) {
-    LocusMask mask = 0x00000000FFFFFFFFULL;
-    for (int width = 32; width != 0; width >>= 1, mask ^= mask << width) {
-        for (int r = 0; r < 64; r = (r + width + 1) & ~width) {
-            const LocusMask swap = ((m[r] >> width) ^ m[r + width]) & mask;
-            m[r] ^= swap << width;
-            m[r + width] ^= swap;
+// Counters of failing loci for 64 clones at once, bit slice i holding bit i
+// of each clone's count; counts from 8 on stick in `many`.
+struct FailureCounts {
+    std::uint64_t bits[3] = {};
+    std::uint64_t many = 0;
+
+    void add(std::uint64_t failing) {
+        for (std::uint64_t& bit : bits) {
+            const std::uint64_t carry = bit & failing;
+            bit ^= failing;
+            failing = carry;
         }
+        many |= failing;
     }
-}
+
+    // The clones counted at no more than `allowed` (0 to 7).
+    std::uint64_t at_most(int allowed) const {
+        std::uint64_t within = 0;
+        for (int count = 0; count <= allowed; ++count) {
+            std::uint64_t equal = ~many;
+            for (int i = 0; i < 3; ++i) equal &= (count >> i & 1) ? bits[i] : ~bits[i];
+            within |= equal;
+        }
+        return within;
+    }
+};
 
 }  // namespace
 
@@ -26,30 +41,41 @@ PairMasks::PairMasks(const GenotypeData& data)
     const auto loci = static_cast<std::size_t>(loci_);
     words_ = (n + 63) / 64;
     present_.assign(n, 0);
+    present_sets_.assign(loci * words_, 0);
     ids_.assign(n * 2 * loci, -1);
     locus_offset_.assign(loci + 1, 0);
-    std::vector<std::int32_t> values;
+    std::vector<std::int32_t> others;
     for (std::size_t k = 0; k < loci; ++k) {
-        // Every value stored at the locus gets a dense id, its rank.
-        values.clear();
+        // Every value stored at the locus gets a dense id: an allele index is
+        // its own id, the other values (negative ones) follow in ascending
+        // order.
+        const std::int32_t alleles = std::max(data.loci[k].allele_count, 0);
+        const auto is_index = [alleles](std::int32_t v) { return v >= 0 && v < alleles; };
+        others.clear();
         for (std::size_t c = 0; c < n; ++c) {
             const AllelePair& pair = data.clones[c].alleles[k];
             for (const std::int32_t v : {pair.first, pair.second})
-                if (v != MISSING_ALLELE) values.push_back(v);
+                if (v != MISSING_ALLELE && !is_index(v)) others.push_back(v);
         }
-        std::sort(values.begin(), values.end());
-        values.erase(std::unique(values.begin(), values.end()), values.end());
+        std::sort(others.begin(), others.end());
+        others.erase(std::unique(others.begin(), others.end()), others.end());
         for (std::size_t c = 0; c < n; ++c) {
             const AllelePair& pair = data.clones[c].alleles[k];
             const std::int32_t sides[2] = {pair.first, pair.second};
             for (std::size_t s = 0; s < 2; ++s) {
-                if (sides[s] == MISSING_ALLELE) continue;
+                const std::int32_t v = sides[s];
+                if (v == MISSING_ALLELE) continue;
                 ids_[(c * loci + k) * 2 + s] =
-                    static_cast<int>(std::lower_bound(values.begin(), values.end(), sides[s]) - values.begin());
+                    is_index(v) ? v
+                                : alleles + static_cast<int>(std::lower_bound(others.begin(), others.end(), v) -
+                                                             others.begin());
             }
-            if (pair.first != MISSING_ALLELE && pair.second != MISSING_ALLELE) present_[c] |= LocusMask{1} << k;
+            if (pair.first != MISSING_ALLELE && pair.second != MISSING_ALLELE) {
+                present_[c] |= LocusMask{1} << k;
+                present_sets_[k * words_ + c / 64] |= std::uint64_t{1} << (c % 64);
+            }
         }
-        locus_offset_[k + 1] = locus_offset_[k] + values.size();
+        locus_offset_[k + 1] = locus_offset_[k] + static_cast<std::size_t>(alleles) + others.size();
     }
 
     // The clones holding each value. A value held by at least one clone in
@@ -133,14 +159,16 @@ PairMasks::ValueWords PairMasks::value_words(std::size_t value, std::size_t firs
     return words;
 }
 
-void PairMasks::fill_row(int a, PairRelation relation, std::vector<LocusMask>& row) const {
+void PairMasks::fill_row(int a, PairRelation relation, int allowed, std::vector<RowEntry>& row) const {
     const auto n = static_cast<std::size_t>(clones_);
     const auto loci = static_cast<std::size_t>(loci_);
     const auto at = static_cast<std::size_t>(a);
-    row.assign(n, 0);
+    row.clear();
+    // Counts from 8 on are not told apart: with 8 failures allowed or more,
+    // every clone is in the row.
+    const bool everyone = allowed >= 8;
     const LocusMask present_a = present_[at];
-    // Words from the one holding clone a + 1 on; the bits up to a are cleared
-    // at the end.
+    // Words from the one holding clone a + 1 on; the bits up to a are cleared.
     const std::size_t first_word = (at + 1) / 64;
     // The loci where a is present, those of two common values first: their
     // words come straight from the bit sets.
@@ -175,25 +203,33 @@ void PairMasks::fill_row(int a, PairRelation relation, std::vector<LocusMask>& r
         // one of the other's.
         return carry_first & carry_second & (f1 | f2) & (s1 | s2);
     };
+    std::uint64_t words[MAX_LOCI];  // per slot: which of the 64 clones stand in the relation there
     for (std::size_t w = first_word; w < words_; ++w) {
-        // Word k of the block: which of these 64 clones stand in the relation
-        // to clone a at locus k. Transposed, word c: the loci of clone 64w + c.
-        LocusMask block[64] = {};
+        FailureCounts failures;
         for (std::size_t i = 0; i < common; ++i) {
-            block[locus_of[i]] = relation_word(first_value[i].first[w], first_value[i].second[w],
-                                               second_value[i].first[w], second_value[i].second[w]);
+            words[i] = relation_word(first_value[i].first[w], first_value[i].second[w], second_value[i].first[w],
+                                     second_value[i].second[w]);
+            failures.add(present_sets_[locus_of[i] * words_ + w] & ~words[i]);
         }
         for (std::size_t i = common; i < present; ++i) {
             std::uint64_t f1 = 0, s1 = 0, f2 = 0, s2 = 0;
             words_at(first_value[i], w, f1, s1);
             words_at(second_value[i], w, f2, s2);
-            block[locus_of[i]] = relation_word(f1, s1, f2, s2);
+            words[i] = relation_word(f1, s1, f2, s2);
+            failures.add(present_sets_[locus_of[i] * words_ + w] & ~words[i]);
         }
-        transpose_bits(block);
+        std::uint64_t within = everyone ? ~std::uint64_t{0} : failures.at_most(std::max(allowed, 0));
+        if (w == first_word) within &= ~std::uint64_t{0} << (at + 1) % 64;  // only the clones after a
         const std::size_t count = std::min<std::size_t>(64, n - 64 * w);
-        for (std::size_t c = 0; c < count; ++c) row[64 * w + c] = block[c] & present_a & present_[64 * w + c];
+        if (count < 64) within &= (std::uint64_t{1} << count) - 1;
+        for (; within != 0; within &= within - 1) {
+            const int c = std::countr_zero(within);
+            LocusMask loci_of_c = 0;
+            for (std::size_t i = 0; i < present; ++i) loci_of_c |= (words[i] >> c & 1) << locus_of[i];
+            const std::size_t b = 64 * w + static_cast<std::size_t>(c);
+            row.push_back({static_cast<int>(b), loci_of_c & present_[b]});
+        }
     }
-    for (std::size_t b = 0; b <= at && b < n; ++b) row[b] = 0;
 }
 
 }  // namespace morvanti

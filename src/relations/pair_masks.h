@@ -23,7 +23,7 @@ inline bool more_loci_than(LocusMask loci, int count) {
 }
 
 // Who holds which value at each locus; a row of one clone is then a few word
-// operations and bit transposes per 64 clones. A value held by many clones
+// operations per locus and 64 clones. A value held by many clones
 // has bit sets over all clones, a rarer one a list of its holders, so that
 // the memory grows with the clones times the loci, whatever the values: at
 // most about 128 values of a locus are common enough for bit sets.
@@ -34,10 +34,18 @@ class PairMasks {
     // Loci at which neither allele of the clone is MISSING_ALLELE.
     LocusMask present(int clone) const { return present_[static_cast<std::size_t>(clone)]; }
 
-    // Entry b of the row, for every clone b after a: the loci at which a and
-    // b stand in the relation, among the loci where both are present. The
-    // entries up to a are 0.
-    void fill_row(int a, PairRelation relation, std::vector<LocusMask>& row) const;
+    // One clone of a row and the loci at which it stands in the relation to
+    // the row's clone, among the loci where both are present.
+    struct RowEntry {
+        int clone = 0;
+        LocusMask loci = 0;
+    };
+
+    // The row of clone a: every clone b after a that fails the relation at no
+    // more than `allowed` of the loci where both are present, in ascending
+    // order (with 8 or more allowed, every clone after a). The failures are counted for 64 clones at a time in bit
+    // slices, so that the loci of a clone are gathered only when it is in the row.
+    void fill_row(int a, PairRelation relation, int allowed, std::vector<RowEntry>& row) const;
 
    private:
     // A holder of a rare value: clone * 4, plus 1 when its first allele is
@@ -60,15 +68,16 @@ class PairMasks {
 
     int clones_ = 0;
     int loci_ = 0;
-    std::size_t words_ = 0;                   // 64-clone words of one bit set
-    std::vector<LocusMask> present_;          // per clone
-    std::vector<int> ids_;                    // clone * 2 * loci + 2 * locus + side: value id, -1 for missing
-    std::vector<std::size_t> locus_offset_;   // first value of each locus; value = offset + id
-    std::vector<std::int64_t> set_of_;        // per value: its bit sets, -1 for a rare value
-    std::vector<std::size_t> holders_from_;   // per value and one more: where its holders start
-    std::vector<Holder> holders_;             // of the rare values, by value, then clone
-    std::vector<std::uint64_t> first_sets_;   // per common value: clones whose first allele is it
-    std::vector<std::uint64_t> second_sets_;  // the same for the second allele
+    std::size_t words_ = 0;                    // 64-clone words of one bit set
+    std::vector<LocusMask> present_;           // per clone
+    std::vector<std::uint64_t> present_sets_;  // per locus: clones with both alleles there
+    std::vector<int> ids_;                     // clone * 2 * loci + 2 * locus + side: value id, -1 for missing
+    std::vector<std::size_t> locus_offset_;    // first value of each locus; value = offset + id
+    std::vector<std::int64_t> set_of_;         // per value: its bit sets, -1 for a rare value
+    std::vector<std::size_t> holders_from_;    // per value and one more: where its holders start
+    std::vector<Holder> holders_;              // of the rare values, by value, then clone
+    std::vector<std::uint64_t> first_sets_;    // per common value: clones whose first allele is it
+    std::vector<std::uint64_t> second_sets_;   // the same for the second allele
 };
 
 }  // namespace morvanti

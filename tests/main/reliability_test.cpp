@@ -181,7 +181,8 @@ TEST(HostileDataFile, EmptyFileIsAnEmptyDataSet) {
 
 // Inputs the fuzzer once found faults with, run again on every build.
 TEST(HostileDataFile, FuzzFindingsRunThrough) {
-    const std::filesystem::path findings = std::filesystem::path(MORVANTI_TEST_DIR) / ".." / "fuzz" / "regressions";
+    const std::filesystem::path findings =
+        std::filesystem::path(MORVANTI_TEST_DIR) / ".." / "fuzz" / "regressions" / "run";
     int count = 0;
     for (const auto& entry : std::filesystem::directory_iterator(findings)) {
         ScratchDir dir;

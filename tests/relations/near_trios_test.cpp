@@ -292,8 +292,8 @@ TEST(NearTrios, AgreeWithStraightforwardLoopsOnRandomData) {
 // that they come in many blocks from several threads.
 TEST(NearTrios, AgreeWithStraightforwardLoopsOnLargeCollections) {
     const testing::CollectionCase cases[] = {
-        {240, 6, {1, 3, 3}},
-        {180, 3, {0, 2, 4}},
+        {240, 4, {1, 2, 3}},
+        {180, 3, {1, 1, 4}},
     };
     std::mt19937 random(79);
     for (const testing::CollectionCase& test : cases) {

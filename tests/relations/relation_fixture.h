@@ -24,6 +24,7 @@ inline std::unique_ptr<GenotypeData> coded_data(int loci, const std::vector<std:
     data->locus_count = loci;
     for (int k = 0; k < loci; ++k) data->loci[static_cast<std::size_t>(k)].name = "L" + std::to_string(k + 1);
     for (const std::vector<AllelePair>& pairs : clones) {
+        if (data->clones.size() <= static_cast<std::size_t>(data->clone_count)) data->clones.emplace_back();
         CloneRecord& clone = data->clones[static_cast<std::size_t>(data->clone_count++)];
         clone.name = "C" + std::to_string(data->clone_count);
         clone.number = data->clone_count;
@@ -87,7 +88,7 @@ inline std::unique_ptr<GenotypeData> collection_data(std::mt19937& random, int c
     for (auto& sizes : size_of) {
         const int count = std::vector<int>{2, 6, 25, 60}[std::uniform_int_distribution<std::size_t>(0, 3)(random)];
         std::vector<double> weights;
-        for (int s = 0; s < count; ++s) weights.push_back(1.0 / (1 + s * s));
+        for (int s = 0; s < count; ++s) weights.push_back(1.0 / (1 + s));
         sizes = std::discrete_distribution<int>(weights.begin(), weights.end());
     }
     std::vector<std::vector<AllelePair>> genotypes;
@@ -126,9 +127,9 @@ inline std::unique_ptr<GenotypeData> collection_data(std::mt19937& random, int c
     return coded_data(loci, genotypes);
 }
 
-// The largest collection of the searches' tests: as many clones as the data
-// model holds.
-constexpr int COLLECTION_CLONES = MAX_CLONES;
+// The largest collection of the searches' tests, three times morvanti's
+// limit.
+constexpr int COLLECTION_CLONES = 3 * MAX_CLONES;
 
 // One collection of the differential tests and the options to search it with.
 struct CollectionCase {
@@ -137,13 +138,17 @@ struct CollectionCase {
     RelationOptions options;
 };
 
-// Few loci keep the straightforward loops quick; the clone counts span many
-// 64-clone words and a last word part filled.
+// A dozen loci at most keep the straightforward loops quick; with many
+// failures allowed nearly every pair is listed, so those collections are
+// smaller. The clone counts span many 64-clone words and a last word part
+// filled.
 inline const CollectionCase COLLECTION_CASES[] = {
-    {COLLECTION_CLONES, 4, {1, 2, 4}},
-    {COLLECTION_CLONES, 6, {2, 3, 3}},
-    {COLLECTION_CLONES - 37, 3, {0, 0, 2}},
-    {COLLECTION_CLONES / 2 + 5, 5, {3, 1, 1}},
+    {COLLECTION_CLONES, 10, {1, 5, 4}},
+    {COLLECTION_CLONES, 12, {2, 6, 3}},
+    {COLLECTION_CLONES - 37, 8, {0, 0, 2}},
+    {505, 5, {3, 1, 1}},
+    {500, 8, {5, 4, 3}},
+    {251, 9, {8, 0, 2}},  // beyond the counts the masks tell apart
 };
 
 inline std::string describe(const CollectionCase& test) {

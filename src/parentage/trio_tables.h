@@ -63,9 +63,9 @@ struct TrioTables {
     // for_each_possible_offspring for why only they need to be looked at.
     int sparse_limit = 0;
     std::vector<std::vector<std::uint32_t>> candidates;
-    // Of each parent's candidates, those that lack its alleles at no more
-    // than K + 1 loci: about the ones tried with a parent (2) that lacks an
-    // allele at one locus at most, as most do.
+    // How many of each parent's candidates lack its alleles at no more than
+    // K + 1 loci: about as many as are tried with a parent (2) that lacks an
+    // allele at one locus at most, as most do. It sizes the stretches.
     std::vector<std::uint32_t> close_candidates;
 
     SharedMasks shared(std::size_t offspring, std::size_t parent) const {

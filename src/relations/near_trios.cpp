@@ -167,26 +167,32 @@ void visit_near_trios(const GenotypeData& data, const RelationOptions& options,
     // A trio passes at one locus at least, whatever M asks.
     RelationOptions search = options;
     search.min_loci = std::max(options.min_loci, 1);
-    const std::vector<TrioMatch> matches = find_trio_matches(data, search);
     TrioContext context{data, {}, upper_limits(data), 0};
     for (int k = 0; k < data.locus_count; ++k)
         context.steps.push_back(repeat_step(data.loci[static_cast<std::size_t>(k)]));
     const double others = static_cast<double>(data.clone_count) - 1.0;
     context.candidate_pairs = others * (others - 1.0) / 2.0;
 
-    // Blocks of trios described on the threads, then handed on in order, so
-    // that only one block of descriptions is held at a time.
+    // The matches come in order as the search finds them; blocks of them are
+    // described on the threads and handed on in order, so that only one
+    // block of matches and descriptions is held at a time.
     constexpr std::size_t BLOCK = std::size_t{1} << 16;
+    std::vector<TrioMatch> matches;
     std::vector<NearTrio> block;
-    for (std::size_t start = 0; start < matches.size(); start += BLOCK) {
-        const std::size_t count = std::min(BLOCK, matches.size() - start);
-        block.assign(count, NearTrio{});
-        parallel_rows(static_cast<int>(count), options.threads, [&](int m) {
+    const auto hand_on = [&] {
+        block.assign(matches.size(), NearTrio{});
+        parallel_rows(static_cast<int>(matches.size()), options.threads, [&](int m) {
             const auto at = static_cast<std::size_t>(m);
-            describe_trio(context, matches[start + at], block[at]);
+            describe_trio(context, matches[at], block[at]);
         });
         for (const NearTrio& trio : block) visit(trio);
-    }
+        matches.clear();
+    };
+    visit_trio_matches(data, search, [&](const TrioMatch& match) {
+        matches.push_back(match);
+        if (matches.size() == BLOCK) hand_on();
+    });
+    if (!matches.empty()) hand_on();
 }
 
 std::vector<NearTrio> find_near_trios(const GenotypeData& data, const RelationOptions& options) {

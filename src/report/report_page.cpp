@@ -16,6 +16,7 @@
 #include "report/html_escape.h"
 #include "report/list_counts.h"
 #include "report/strength_order.h"
+#include "report/temporary_name.h"
 #include "stats/allele_frequencies.h"
 #include "stats/diversity_indices.h"
 
@@ -798,7 +799,7 @@ void put_pedigree(Page& page, const PedigreeGraph& pedigree) {
 
 // Writes one file under its temporary name and renames it; empty or the message.
 std::string write_file(const std::filesystem::path& folder, const std::string& name, std::string_view text) {
-    const std::filesystem::path temporary = folder / ("." + name + ".partial");
+    const std::filesystem::path temporary = folder / temporary_name(name);
     const std::filesystem::path final_path = folder / name;
     OutputFile file;
     if (!file.create(temporary.string())) return "cannot create file " + temporary.string();

@@ -9,6 +9,7 @@
 #include "data/data_reader.h"
 #include "data/line_reader.h"
 #include "relations/near_trios.h"
+#include "stats/allele_frequencies.h"
 
 namespace morvanti {
 namespace {
@@ -223,16 +224,11 @@ void check_ladder(const GenotypeData& data, std::vector<InputCheck>& checks) {
     }
 }
 
-int missing_alleles(const AllelePair& pair) {
-    return (pair.first == MISSING_ALLELE ? 1 : 0) + (pair.second == MISSING_ALLELE ? 1 : 0);
-}
-
 void check_missing(const GenotypeData& data, std::vector<InputCheck>& checks) {
     if (data.clone_count > 0) {
         for (int k = 0; k < data.locus_count; ++k) {
-            int missing = 0;
-            for (int i = 0; i < data.clone_count; ++i) missing += missing_alleles(pair_at(data, i, k));
-            const double share = static_cast<double>(missing) / (2.0 * data.clone_count);
+            const int missing = locus_missing_alleles(data, k);
+            const double share = locus_missing_share(data, k);
             if (share <= LOCUS_MISSING_LIMIT) continue;
             InputCheck check;
             check.check = "locus_missing";

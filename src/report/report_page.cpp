@@ -14,7 +14,9 @@
 #include "format/table_number.h"
 #include "relations/near_trios.h"
 #include "report/html_escape.h"
+#include "report/list_counts.h"
 #include "report/strength_order.h"
+#include "report/temporary_name.h"
 #include "stats/allele_frequencies.h"
 #include "stats/diversity_indices.h"
 
@@ -103,6 +105,9 @@ constexpr std::string_view SCRIPT_HASH = "sha256-gAbDxei+i8u22e2y3JRSgScINiZSpX6
 
 constexpr const char* RATIO_NAMES[5] = {"XxY", "(1)xX", "rel(2)x(1)", "(2)xX", "rel(1)x(2)"};
 
+// How many rows of a long list the page shows: the strongest few hundred.
+std::size_t shown_rows(std::size_t all) { return std::min(all, static_cast<std::size_t>(PAGE_LIST_ROWS)); }
+
 // Every number as in the tables.
 std::string ratio(double value) { return table_exponent(value); }
 std::string chance(double value) { return table_exponent(value); }
@@ -159,6 +164,32 @@ class Page {
             locus_name(locus);
         }
         if (first) put("<span class=\"none\">none</span>");
+    }
+
+    // "1 locus", "2 loci".
+    void loci(int count) {
+        number(count);
+        put(count == 1 ? " locus" : " loci");
+    }
+
+    // The opening cells of a pair or duo row: both clones, the loci compared
+    // and those listed (differing or failing).
+    void two_clone_cells(std::string_view row_class, int first, int second, LocusMask compared, LocusMask listed) {
+        put("<tr class=\"");
+        put(row_class);
+        put("\" data-clones=\"");
+        number(first + 1);
+        put(" ");
+        number(second + 1);
+        put("\"><td>");
+        clone_name(first);
+        put("</td><td>");
+        clone_name(second);
+        put("</td>");
+        number_cell(std::to_string(std::popcount(compared)));
+        put("<td>");
+        locus_list(listed);
+        put("</td>");
     }
 
     void cell(std::string_view content, bool numeric = false) {
@@ -251,15 +282,15 @@ void summary_row(Page& page, std::string_view what, std::size_t listed, const st
     page.put("</tr>\n");
 }
 
+void summary_row(Page& page, const ListCount& count) {
+    summary_row(page, count.label, count.listed, std::to_string(count.exact), chance(count.expected_exact),
+                chance(count.expected_near));
+}
+
 void put_summary(Page& page) {
     const ReportContents& c = page.contents();
     const GenotypeData& data = page.data();
-    std::size_t exact_pairs = 0;
-    for (const IdentityPair& pair : c.pairs) exact_pairs += pair.differing == 0 ? 1 : 0;
-    std::size_t exact_duos = 0;
-    for (const Duo& duo : c.duos) exact_duos += duo.failing == 0 ? 1 : 0;
-    std::size_t exact_trios = 0;
-    for (const NearTrio& trio : c.trios) exact_trios += trio.failing.empty() ? 1 : 0;
+    const ListCounts counts = list_counts(c);
 
     page.put("<section id=\"summary\">\n<h2>Summary</h2>\n<table class=\"facts\"><tbody>\n");
     page.put("<tr><th scope=\"row\">Data file</th><td>");
@@ -283,13 +314,10 @@ void put_summary(Page& page) {
         "<th class=\"n\" rowspan=\"2\">Of them exact</th><th colspan=\"2\">Expected by chance</th></tr>\n"
         "<tr><th class=\"n\">exact</th><th class=\"n\">in all</th></tr></thead>\n<tbody>\n");
     const std::string none = "<span class=\"none\">&#8212;</span>";
-    const ChanceExpectations& e = c.expected;
-    summary_row(page, "Identical or near-identical pairs", c.pairs.size(), std::to_string(exact_pairs),
-                chance(e.identical_pairs), chance(e.near_pairs));
+    summary_row(page, counts.pairs);
     summary_row(page, "Synonym groups", c.groups.size(), none, none, none);
-    summary_row(page, "Single parent-offspring pairs (duos)", c.duos.size(), std::to_string(exact_duos), chance(e.duos),
-                chance(e.near_duos));
-    summary_row(page, "Trios", c.trios.size(), std::to_string(exact_trios), chance(e.trios), chance(e.near_trios));
+    summary_row(page, counts.duos);
+    summary_row(page, counts.trios);
     summary_row(page, "Input checks", c.checks.size(), none, none, none);
     page.put("</tbody></table>\n");
     page.put(
@@ -318,7 +346,7 @@ void put_checks(Page& page) {
         "all of it is in <a href=\"checks.tsv\">checks.tsv</a>.</p>\n");
     page.put("<div class=\"wrap\"><table class=\"sortable checks\">\n");
     page.head({"Check", "Line", "Clone", "Locus", "What was found", "What to do"}, {"Line"});
-    const std::size_t shown = std::min(c.checks.size(), static_cast<std::size_t>(PAGE_LIST_ROWS));
+    const std::size_t shown = shown_rows(c.checks.size());
     for (std::size_t i = 0; i < shown; ++i) {
         const InputCheck& check = c.checks[i];
         page.put("<tr class=\"check\"><td>");
@@ -489,13 +517,7 @@ void put_loci(Page& page) {
         page.put("</td>");
         page.number_cell(std::to_string(table.allele_count));
         page.number_cell(std::to_string(table.gene_count));
-        int missing = 0;
-        for (int i = 0; i < data.clone_count; ++i) {
-            const AllelePair& pair = data.clones[static_cast<std::size_t>(i)].alleles[static_cast<std::size_t>(locus)];
-            missing += (pair.first == MISSING_ALLELE ? 1 : 0) + (pair.second == MISSING_ALLELE ? 1 : 0);
-        }
-        const double missing_share = data.clone_count > 0 ? missing / (2.0 * data.clone_count) : 0.0;
-        page.number_cell(table_fixed(missing_share, 4));
+        page.number_cell(table_fixed(locus_missing_share(data, locus), 4));
         page.number_cell(std::to_string(repeat_step(table)));
         page.number_cell(share(expected_heterozygosity(data, locus)));
         page.number_cell(share(observed_heterozygosity(data, locus)));
@@ -530,7 +552,7 @@ void put_identity(Page& page) {
             "several names. All of them are in <a href=\"groups.tsv\">groups.tsv</a>.</p>\n");
         page.put("<div class=\"wrap\"><table class=\"sortable groups\">\n");
         page.head({"Group", "Clones", "Names"}, {"Group", "Clones"});
-        const std::size_t shown = std::min(c.groups.size(), static_cast<std::size_t>(PAGE_LIST_ROWS));
+        const std::size_t shown = shown_rows(c.groups.size());
         for (std::size_t g = 0; g < shown; ++g) {
             const SynonymGroup& group = c.groups[g];
             page.put("<tr class=\"group\" data-clones=\"");
@@ -555,14 +577,12 @@ void put_identity(Page& page) {
     page.put("<h3>Identical and near-identical pairs</h3>\n");
     if (c.pairs.empty()) {
         page.put("<p class=\"none\">No pair of clones differs at ");
-        page.number(c.options.mismatches);
-        page.put(c.options.mismatches == 1 ? " locus" : " loci");
+        page.loci(c.options.mismatches);
         page.put(" or fewer.</p>\n</section>\n");
         return;
     }
     page.put("<p>Pairs of clones that differ at no more than ");
-    page.number(c.options.mismatches);
-    page.put(c.options.mismatches == 1 ? " locus" : " loci");
+    page.loci(c.options.mismatches);
     page.put(
         ", with the loci that differ: a typing error or a mutation may hide a synonym. The chances are "
         "those that unrelated clones (sibs) agree at the matching loci. All pairs are in "
@@ -572,22 +592,10 @@ void put_identity(Page& page) {
                "Chance sibs"},
               {"Loci compared", "Chance unrelated", "Chance sibs"});
     const std::vector<int> order = pairs_by_strength(c.pairs);
-    const std::size_t shown = std::min(order.size(), static_cast<std::size_t>(PAGE_LIST_ROWS));
+    const std::size_t shown = shown_rows(order.size());
     for (std::size_t i = 0; i < shown; ++i) {
         const IdentityPair& pair = c.pairs[static_cast<std::size_t>(order[i])];
-        page.put("<tr class=\"pair\" data-clones=\"");
-        page.number(pair.first + 1);
-        page.put(" ");
-        page.number(pair.second + 1);
-        page.put("\"><td>");
-        page.clone_name(pair.first);
-        page.put("</td><td>");
-        page.clone_name(pair.second);
-        page.put("</td>");
-        page.number_cell(std::to_string(std::popcount(pair.compared)));
-        page.put("<td>");
-        page.locus_list(pair.differing);
-        page.put("</td>");
+        page.two_clone_cells("pair", pair.first, pair.second, pair.compared, pair.differing);
         page.cell(pair.listed_as_synonyms ? "yes" : "no");
         page.number_cell(chance(pair.chance_unrelated));
         page.number_cell(chance(pair.chance_sibs));
@@ -614,7 +622,7 @@ void put_trio_table(Page& page, const std::vector<int>& rows, bool near) {
     page.put("<th class=\"n\">Expected pairs</th>");
     if (!near) page.put("<th>In parents file</th>");
     page.put("</tr></thead>\n<tbody>\n");
-    const std::size_t shown = std::min(rows.size(), static_cast<std::size_t>(PAGE_LIST_ROWS));
+    const std::size_t shown = shown_rows(rows.size());
     for (std::size_t i = 0; i < shown; ++i) {
         const NearTrio& trio = c.trios[static_cast<std::size_t>(rows[i])];
         page.put(near ? "<tr class=\"near-trio\"" : "<tr class=\"trio\"");
@@ -685,13 +693,11 @@ void put_parentage(Page& page) {
     page.put("<h3>Near-miss trios</h3>\n");
     if (near.empty()) {
         page.put("<p class=\"none\">No trio fails at 1 to ");
-        page.number(c.options.mismatches);
-        page.put(c.options.mismatches == 1 ? " locus" : " loci");
+        page.loci(c.options.mismatches);
         page.put(" only.</p>\n");
     } else {
         page.put("<p>Trios that fail at no more than ");
-        page.number(c.options.mismatches);
-        page.put(c.options.mismatches == 1 ? " locus" : " loci");
+        page.loci(c.options.mismatches);
         page.put(
             ", with the failing loci and their likely cause: a null allele (a parent and the offspring "
             "homozygous for different alleles), one repeat step (a sizing error), or a mismatch. The "
@@ -718,22 +724,10 @@ void put_parentage(Page& page) {
                "Expected parents of second"},
               {"Loci compared", "Ratio", "Expected parents of first", "Expected parents of second"});
     const std::vector<int> order = duos_by_strength(c.duos);
-    const std::size_t shown = std::min(order.size(), static_cast<std::size_t>(PAGE_LIST_ROWS));
+    const std::size_t shown = shown_rows(order.size());
     for (std::size_t i = 0; i < shown; ++i) {
         const Duo& duo = c.duos[static_cast<std::size_t>(order[i])];
-        page.put("<tr class=\"duo\" data-clones=\"");
-        page.number(duo.first + 1);
-        page.put(" ");
-        page.number(duo.second + 1);
-        page.put("\"><td>");
-        page.clone_name(duo.first);
-        page.put("</td><td>");
-        page.clone_name(duo.second);
-        page.put("</td>");
-        page.number_cell(std::to_string(std::popcount(duo.compared)));
-        page.put("<td>");
-        page.locus_list(duo.failing);
-        page.put("</td>");
+        page.two_clone_cells("duo", duo.first, duo.second, duo.compared, duo.failing);
         page.number_cell(ratio(duo.ratio));
         page.number_cell(chance(duo.expected_parents_of_first));
         page.number_cell(chance(duo.expected_parents_of_second));
@@ -805,7 +799,7 @@ void put_pedigree(Page& page, const PedigreeGraph& pedigree) {
 
 // Writes one file under its temporary name and renames it; empty or the message.
 std::string write_file(const std::filesystem::path& folder, const std::string& name, std::string_view text) {
-    const std::filesystem::path temporary = folder / ("." + name + ".partial");
+    const std::filesystem::path temporary = folder / temporary_name(name);
     const std::filesystem::path final_path = folder / name;
     OutputFile file;
     if (!file.create(temporary.string())) return "cannot create file " + temporary.string();

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "format/table_number.h"
+#include "report/list_counts.h"
 #include "report/tables.h"
 
 namespace morvanti {
@@ -16,15 +17,17 @@ void put_count(TextBuffer& out, std::string_view label, std::size_t count) {
     out.put_int(static_cast<long long>(count));
 }
 
-// The numbers of unrelated items expected to pass exactly and with up to K
-// failing loci, among those tested.
-void put_expected(TextBuffer& out, double exact, double near, double tested) {
-    out.put("; expected by chance: ");
-    out.put(table_exponent(exact));
+// A list's line: its count, of them exact, and the numbers expected by chance.
+void put_list(TextBuffer& out, const ListCount& count) {
+    out.put(count.label);
+    put_count(out, ": ", count.listed);
+    put_count(out, " (exact: ", count.exact);
+    out.put("); expected by chance: ");
+    out.put(table_exponent(count.expected_exact));
     out.put(" exact, ");
-    out.put(table_exponent(near));
+    out.put(table_exponent(count.expected_near));
     out.put(" in all, of ");
-    out.put(table_exponent(tested));
+    out.put(table_exponent(count.tested));
     out.put(" tested\n");
 }
 
@@ -45,26 +48,12 @@ void write_summary(const ReportContents& contents, const std::string& folder, Te
     out.put_int(options.min_loci);
     out.put(options.min_loci == 1 ? " locus compared\n" : " loci compared\n");
 
-    std::size_t exact_pairs = 0;
-    for (const IdentityPair& pair : contents.pairs) exact_pairs += pair.differing == 0 ? 1 : 0;
-    put_count(out, "Identical or near-identical pairs: ", contents.pairs.size());
-    put_count(out, " (exact: ", exact_pairs);
-    out.put(")");
-    put_expected(out, contents.expected.identical_pairs, contents.expected.near_pairs, contents.expected.tested_pairs);
+    const ListCounts counts = list_counts(contents);
+    put_list(out, counts.pairs);
     put_count(out, "Synonym groups: ", contents.groups.size());
     out.put('\n');
-    std::size_t exact_duos = 0;
-    for (const Duo& duo : contents.duos) exact_duos += duo.failing == 0 ? 1 : 0;
-    put_count(out, "Single parent-offspring pairs (duos): ", contents.duos.size());
-    put_count(out, " (exact: ", exact_duos);
-    out.put(")");
-    put_expected(out, contents.expected.duos, contents.expected.near_duos, contents.expected.tested_duos);
-    std::size_t exact_trios = 0;
-    for (const NearTrio& trio : contents.trios) exact_trios += trio.failing.empty() ? 1 : 0;
-    put_count(out, "Trios: ", contents.trios.size());
-    put_count(out, " (exact: ", exact_trios);
-    out.put(")");
-    put_expected(out, contents.expected.trios, contents.expected.near_trios, contents.expected.tested_trios);
+    put_list(out, counts.duos);
+    put_list(out, counts.trios);
 
     std::map<std::string, std::size_t> per_check;
     for (const InputCheck& check : contents.checks) ++per_check[check.check];

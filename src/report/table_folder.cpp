@@ -29,8 +29,6 @@ void remove_quietly(const std::vector<fs::path>& paths) {
 
 }  // namespace
 
-std::string temporary_name(const std::string& name) { return "." + name + ".partial"; }
-
 std::string prepare_output_folder(const std::string& folder, const std::string& data_path) {
     const fs::path path(folder);
     if (same_file(path, data_path)) return "output folder " + folder + " is the data file; name another with -o";

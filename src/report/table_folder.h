@@ -3,6 +3,7 @@
 #include <string>
 
 #include "report/report_contents.h"
+#include "report/temporary_name.h"
 
 namespace morvanti {
 
@@ -19,8 +20,5 @@ std::string prepare_output_folder(const std::string& folder, const std::string& 
 // the temporary files are removed, so no table is left half written under its
 // name.
 std::string write_table_files(const ReportContents& contents, const std::string& folder);
-
-// The temporary name of a table while it is being written.
-std::string temporary_name(const std::string& name);
 
 }  // namespace morvanti

@@ -88,8 +88,13 @@ std::string locus_list(const ReportContents& contents, LocusMask mask) {
 
 int count_of(LocusMask mask) { return std::popcount(mask); }
 
-int missing_alleles(const AllelePair& pair) {
-    return (pair.first == MISSING_ALLELE ? 1 : 0) + (pair.second == MISSING_ALLELE ? 1 : 0);
+// The cells of a pair or duo up to its listed loci: both clones, the loci
+// compared, and the count and names of those that differ or fail.
+void two_clone_cells(Row& row, const ReportContents& contents, int first, int second, LocusMask compared,
+                     LocusMask listed) {
+    clone_cells(row, contents, first);
+    clone_cells(row, contents, second);
+    row.number(count_of(compared)).number(count_of(listed)).text(locus_list(contents, listed));
 }
 
 }  // namespace
@@ -108,10 +113,7 @@ void write_loci_table(const ReportContents& contents, TextBuffer& out) {
     const GenotypeData& data = data_of(contents);
     for (int k = 0; k < data.locus_count; ++k) {
         const LocusTable& locus = data.loci[static_cast<std::size_t>(k)];
-        int missing = 0;
-        for (int i = 0; i < data.clone_count; ++i)
-            missing += missing_alleles(data.clones[static_cast<std::size_t>(i)].alleles[static_cast<std::size_t>(k)]);
-        const double share = data.clone_count > 0 ? static_cast<double>(missing) / (2.0 * data.clone_count) : 0.0;
+        const double share = locus_missing_share(data, k);
         const LocusChances& chances = contents.chances[static_cast<std::size_t>(k)];
         Row row(out);
         row.position(k).text(locus_name(contents, k)).number(locus.allele_count).number(locus.gene_count);
@@ -142,9 +144,7 @@ void write_pairs_table(const ReportContents& contents, TextBuffer& out) {
                  "chance_sibs"});
     for (const IdentityPair& pair : contents.pairs) {
         Row row(out);
-        clone_cells(row, contents, pair.first);
-        clone_cells(row, contents, pair.second);
-        row.number(count_of(pair.compared)).number(count_of(pair.differing)).text(locus_list(contents, pair.differing));
+        two_clone_cells(row, contents, pair.first, pair.second, pair.compared, pair.differing);
         row.flag(pair.listed_as_synonyms);
         row.text(table_exponent(pair.chance_unrelated)).text(table_exponent(pair.chance_sibs));
     }
@@ -169,9 +169,7 @@ void write_duos_table(const ReportContents& contents, TextBuffer& out) {
                  "expected_parents_of_second"});
     for (const Duo& duo : contents.duos) {
         Row row(out);
-        clone_cells(row, contents, duo.first);
-        clone_cells(row, contents, duo.second);
-        row.number(count_of(duo.compared)).number(count_of(duo.failing)).text(locus_list(contents, duo.failing));
+        two_clone_cells(row, contents, duo.first, duo.second, duo.compared, duo.failing);
         row.text(table_exponent(duo.ratio));
         row.text(table_exponent(duo.expected_parents_of_first)).text(table_exponent(duo.expected_parents_of_second));
     }

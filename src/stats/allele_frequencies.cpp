@@ -49,4 +49,20 @@ double upper_confidence_limit(double x, double n) {
     return d * (1.0 / (n + 2.706025));
 }
 
+int missing_alleles(const AllelePair& pair) {
+    return (pair.first == MISSING_ALLELE ? 1 : 0) + (pair.second == MISSING_ALLELE ? 1 : 0);
+}
+
+int locus_missing_alleles(const GenotypeData& data, int locus) {
+    int missing = 0;
+    for (int i = 0; i < data.clone_count; ++i)
+        missing += missing_alleles(data.clones[static_cast<std::size_t>(i)].alleles[static_cast<std::size_t>(locus)]);
+    return missing;
+}
+
+double locus_missing_share(const GenotypeData& data, int locus) {
+    if (data.clone_count <= 0) return 0.0;
+    return static_cast<double>(locus_missing_alleles(data, locus)) / (2.0 * data.clone_count);
+}
+
 }  // namespace morvanti

@@ -17,4 +17,12 @@ double frequency_standard_deviation(double p, int n);
 // allele seen x times among n copies.
 double upper_confidence_limit(double x, double n);
 
+// The alleles of a pair that are MISSING_ALLELE: 0, 1 or 2.
+int missing_alleles(const AllelePair& pair);
+
+// The missing alleles of one locus over all clones, and their share of the
+// 2 x clone_count alleles (0 without clones).
+int locus_missing_alleles(const GenotypeData& data, int locus);
+double locus_missing_share(const GenotypeData& data, int locus);
+
 }  // namespace morvanti

@@ -119,13 +119,13 @@ def near_form(text, seed):
     sizes = [sorted({n for f in clones for v in f[2 + 2 * k:4 + 2 * k] if (n := number(v)) is not None and n > 0})
              for k in range(pairs)]
     wanted = min(max([len(s) for s in sizes] + [2]), 11)
-    # Every third seed grows to some seventy clones.
+    # Every third seed grows to some sixty-six clones.
     grow = seed % 3 == 0
     shape = next(s for s in range(256) if s % 11 == loci and (s >> 4) % 2 == extra and
-                 ((s & 0xE0) == 0xE0) == grow and 2 + ((s >> 5) & 3) * 3 >= wanted or s == 255)
+                 ((s & 0xF0) == 0xF0) == grow and 2 + ((s >> 5) & 3) * 3 >= wanted or s == 255)
     distinct = 2 + ((shape >> 5) & 3) * 3
     out = bytearray([seed * 29 % 256, shape, seed * 7 % 256])
-    for f in clones[:14]:
+    for f in clones[:10]:
         out.append(0)
         for k in range(pairs):
             for v in (f[2 + 2 * k:4 + 2 * k] + ["", ""])[:2]:
@@ -149,13 +149,13 @@ def names_form(text, seed):
     loci = min(loci, 6)
     hostile = HOSTILE_NAMES[seed % len(HOSTILE_NAMES):] + HOSTILE_NAMES[:seed % len(HOSTILE_NAMES)]
     # Every other seed is drawn; names alternate between the file's and hostile ones.
-    out = bytearray([(seed % 4) | (0x38 if seed % 2 else 0), loci])
+    out = bytearray([(seed % 8) | (0x38 if seed % 2 else 0), loci])
     for k in range(loci):
         name = header[2 + 2 * k].encode(errors="replace")
         out += name_bytes(name if k % 2 else hostile[k % len(hostile)] + name)
         if k == loci - 1:
             out.append(1 if name.endswith(b"\r") else 0)
-    for i, f in enumerate(clones[:10]):
+    for i, f in enumerate(clones[:8]):
         name = f[1].encode(errors="replace")
         out.append(0x80 if i % 5 == 4 else 0)
         out += name_bytes(hostile[i % len(hostile)] if i % 2 else name)
@@ -165,7 +165,7 @@ def names_form(text, seed):
                 out.append(0xFF if n is None or n == -1 else 0xF8 if n < 0 else 0xF0 if n == 0 else n % 3)
     # One very long name.
     if seed % 3 == 0:
-        out += bytes([0x00, 0xF3]) + b"<&\"\t\r\xff%s"
+        out += bytes([0x00, 0xFD]) + b"<&\"\t\r\xff%s"
     return bytes(out)
 
 

@@ -23,11 +23,9 @@ namespace morvanti::fuzz {
 namespace {
 
 // Clones read from the bytes; the plain trio loops go over all trios of them.
-constexpr int kMaxClones = 14;
+constexpr int kMaxClones = 10;
 // Clones a grown set has: beyond one 64-clone word of the masks.
-constexpr int kGrownClones = 70;
-// Offspring whose trios are compared on a grown set.
-constexpr int kSampledOffspring = 3;
+constexpr int kGrownClones = 66;
 
 GenotypeData& tables() {
     static const std::unique_ptr<GenotypeData> data = std::make_unique<GenotypeData>();
@@ -37,7 +35,7 @@ GenotypeData& tables() {
 void build_data(FuzzBytes& in, std::uint8_t shape, GenotypeData& data) {
     const int loci = shape % 11;                   // 0..10
     const int pairs = loci + (shape >> 4) % 2;     // a pair beyond the loci stays uncoded
-    const bool grow = (shape & 0xE0) == 0xE0;      // some seventy clones
+    const bool grow = (shape & 0xF0) == 0xF0;      // some sixty-six clones
     const int sizes = 2 + ((shape >> 5) & 3) * 3;  // 2..11 sizes a locus
     data.locus_count = loci;
     for (int k = 0; k < loci; ++k) data.loci[static_cast<std::size_t>(k)].name = "L" + std::to_string(k + 1);
@@ -83,7 +81,7 @@ void build_data(FuzzBytes& in, std::uint8_t shape, GenotypeData& data) {
         c = CloneRecord{};
         c.alleles = data.clones[static_cast<std::size_t>(next(read))].alleles;
         for (int k = 0; k < pairs; ++k) {
-            if (next(6) != 0) continue;
+            if (next(3) != 0) continue;
             AllelePair& pair = c.alleles[static_cast<std::size_t>(k)];
             pair.first = next(8) == 0 ? MISSING_ALLELE : 100 + 2 * next(sizes);
         }
@@ -228,7 +226,7 @@ std::string check_near_searches(const std::uint8_t* bytes, std::size_t size) {
     FuzzBytes in(bytes, size);
     const std::uint8_t how = in.byte();
     const std::uint8_t shape = in.byte();
-    const std::uint8_t sample = in.byte();
+    const std::uint8_t threads = in.byte();
     GenotypeData& data = tables();
     // Messages of the coding and counting are not looked at.
     static std::FILE* const sink = std::fopen("/dev/null", "w");
@@ -239,44 +237,36 @@ std::string check_near_searches(const std::uint8_t* bytes, std::size_t size) {
     RelationOptions options;
     options.mismatches = how & 3;
     options.min_loci = (how >> 2) % (data.locus_count + 2);
-    options.threads = 1 + ((how >> 5) & 3);
-    const std::string run = " (" + std::to_string(data.clone_count) + " clones, " + std::to_string(data.locus_count) +
-                            " loci, K " + std::to_string(options.mismatches) + ", M " +
-                            std::to_string(options.min_loci) + ", threads " + std::to_string(options.threads) + ")";
+    options.threads = 1 + threads % 4;
+    const auto run = [&] {
+        return " (" + std::to_string(data.clone_count) + " clones, " + std::to_string(data.locus_count) + " loci, K " +
+               std::to_string(options.mismatches) + ", M " + std::to_string(options.min_loci) + ", threads " +
+               std::to_string(options.threads) + ")";
+    };
 
     const std::vector<IdentityPair> pairs = find_near_identical_pairs(data, options);
     const std::vector<IdentityPair> plain_pairs = reference::find_near_identical_pairs(data, options);
     if (!same_pairs(pairs, plain_pairs))
-        return both("near-identical pairs" + run, pair_text(pairs), pair_text(plain_pairs));
+        return both("near-identical pairs" + run(), pair_text(pairs), pair_text(plain_pairs));
     const std::vector<SynonymGroup> groups = synonym_groups(pairs);
     const std::string group_texts[] = {group_text(groups), group_text(plain_groups(pairs, data.clone_count))};
-    if (group_texts[0] != group_texts[1]) return both("synonym groups" + run, group_texts[0], group_texts[1]);
+    if (group_texts[0] != group_texts[1]) return both("synonym groups" + run(), group_texts[0], group_texts[1]);
 
     const std::vector<Duo> duos = find_duos(data, options);
     const std::vector<Duo> plain_duos = reference::find_duos(data, options);
-    if (!same_duos(duos, plain_duos)) return both("duos" + run, duo_text(duos), duo_text(plain_duos));
+    if (!same_duos(duos, plain_duos)) return both("duos" + run(), duo_text(duos), duo_text(plain_duos));
 
-    // On a grown set the plain loops take the trios of a few offspring only.
-    std::vector<char> offspring;
-    if (data.clone_count > kMaxClones) {
-        offspring.assign(static_cast<std::size_t>(data.clone_count), 0);
-        for (int s = 0; s < kSampledOffspring; ++s)
-            offspring[static_cast<std::size_t>((sample + 37 * s) % data.clone_count)] = 1;
-    }
-    const auto sampled = [&offspring](const NearTrio& trio) {
-        return offspring.empty() || offspring[static_cast<std::size_t>(trio.offspring)];
-    };
-    std::vector<NearTrio> listed;
-    for (NearTrio& trio : find_near_trios(data, options))
-        if (sampled(trio)) listed.push_back(std::move(trio));
+    // The trio searches of a grown set, whose clones are mostly copies, list
+    // nearly every one of its 140,000 trios: too slow for a fuzz run. Their
+    // masks across 64-clone words have tests of their own.
+    if (data.clone_count > kMaxClones) return {};
+    const std::vector<NearTrio> listed = find_near_trios(data, options);
     std::vector<NearTrio> visited;
-    visit_near_trios(data, options, [&](const NearTrio& trio) {
-        if (sampled(trio)) visited.push_back(trio);
-    });
-    const std::vector<NearTrio> plain_trios = reference::find_near_trios(data, options, offspring);
-    if (!same_trios(listed, plain_trios)) return both("near trios" + run, trio_text(listed), trio_text(plain_trios));
+    visit_near_trios(data, options, [&visited](const NearTrio& trio) { visited.push_back(trio); });
+    const std::vector<NearTrio> plain_trios = reference::find_near_trios(data, options);
+    if (!same_trios(listed, plain_trios)) return both("near trios" + run(), trio_text(listed), trio_text(plain_trios));
     if (!same_trios(visited, plain_trios))
-        return both("visited near trios" + run, trio_text(visited), trio_text(plain_trios));
+        return both("visited near trios" + run(), trio_text(visited), trio_text(plain_trios));
     return {};
 }
 

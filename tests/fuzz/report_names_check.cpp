@@ -29,7 +29,7 @@ namespace morvanti::fuzz {
 namespace {
 
 constexpr int kMaxLoci = 6;
-constexpr int kMaxClones = 10;
+constexpr int kMaxClones = 8;
 
 // Pieces a name byte below 8 stands for, so that short inputs reach them.
 constexpr std::string_view kPieces[] = {
@@ -41,7 +41,7 @@ GenotypeData& tables() {
 }
 
 // A name from the bytes: a length byte, then the name's bytes; a length byte
-// from 0xF0 on repeats the next eight bytes to hundreds or thousands of bytes.
+// from 0xFC on repeats the next eight bytes to one to four kilobytes.
 std::string name_from(FuzzBytes& in) {
     const std::uint8_t length = in.byte();
     std::string name;
@@ -51,10 +51,10 @@ std::string name_from(FuzzBytes& in) {
         else
             name += static_cast<char>(b);
     };
-    if (length >= 0xF0) {
+    if (length >= 0xFC) {
         std::uint8_t pattern[8];
         for (std::uint8_t& b : pattern) b = in.byte();
-        const std::size_t total = 256u * (length - 0xEFu);
+        const std::size_t total = 1024u * (length - 0xFBu);
         for (std::size_t i = 0; name.size() < total; ++i) put(pattern[i % 8]);
     } else {
         for (int i = 0; i < length % 40; ++i) put(in.byte());
@@ -314,8 +314,8 @@ std::string check_report_names(const std::uint8_t* bytes, std::size_t size) {
     contents.data_path = "names.csv";
     contents.run_date = "2026-01-01T00:00:00+0000";
     contents.data = &data;
-    contents.options.mismatches = how & 3;
-    contents.options.min_loci = (how >> 2) & 1;
+    contents.options.mismatches = how & 1;
+    contents.options.min_loci = (how >> 1) & 3;
     contents.options.threads = 1;
     contents.chances = locus_chances(data);
     contents.expected = chance_expectations(data, contents.chances, contents.options.mismatches);

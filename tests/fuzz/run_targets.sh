@@ -11,7 +11,7 @@ build="$1"
 seconds="$2"
 shift 2
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(reader number_formats trio_search run)
+[ ${#targets[@]} -gt 0 ] || targets=(reader number_formats trio_search near_searches report_names run)
 
 # Longest input of each target: short inputs keep the executions fast.
 max_len() {
@@ -19,6 +19,8 @@ max_len() {
     reader) echo 512 ;;
     number_formats) echo 22 ;;
     trio_search) echo 128 ;;
+    near_searches) echo 320 ;;
+    report_names) echo 1024 ;;
     *) echo 768 ;;
   esac
 }

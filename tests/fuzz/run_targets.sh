@@ -4,7 +4,8 @@
 # Each target starts from its seeds (corpus/<target>) and its findings
 # (regressions/<target>). An input that makes a target fail is copied into
 # regressions/<target>/, shown in hex, and the script fails.
-# Half the cores run targets side by side, one at a time on two cores.
+# Half the cores run targets side by side, one at a time on two cores: the
+# six targets then take six times SECONDS.
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$1"

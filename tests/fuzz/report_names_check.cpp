@@ -41,8 +41,9 @@ GenotypeData& tables() {
 }
 
 // A name from the bytes: a length byte, then the name's bytes; a length byte
-// from 0xFC on repeats the next eight bytes to one to four kilobytes.
-std::string name_from(FuzzBytes& in) {
+// from 0xFC on repeats the next eight bytes to one to four kilobytes, for
+// one name of a data set (each is written on many rows).
+std::string name_from(FuzzBytes& in, bool& long_given) {
     const std::uint8_t length = in.byte();
     std::string name;
     const auto put = [&name](std::uint8_t b) {
@@ -51,7 +52,8 @@ std::string name_from(FuzzBytes& in) {
         else
             name += static_cast<char>(b);
     };
-    if (length >= 0xFC) {
+    if (length >= 0xFC && !long_given) {
+        long_given = true;
         std::uint8_t pattern[8];
         for (std::uint8_t& b : pattern) b = in.byte();
         const std::size_t total = 1024u * (length - 0xFBu);
@@ -64,9 +66,10 @@ std::string name_from(FuzzBytes& in) {
 
 void build_data(FuzzBytes& in, GenotypeData& data, std::vector<std::string>& names) {
     const int loci = in.byte() % (kMaxLoci + 1);
+    bool long_given = false;
     data.locus_count = loci;
     for (int k = 0; k < loci; ++k) {
-        std::string name = name_from(in);
+        std::string name = name_from(in, long_given);
         // The last locus name of a header may keep the line end.
         if (k == loci - 1 && (in.byte() & 1)) name += '\n';
         data.loci[static_cast<std::size_t>(k)].name = name;
@@ -77,7 +80,7 @@ void build_data(FuzzBytes& in, GenotypeData& data, std::vector<std::string>& nam
         CloneRecord& c = data.clones[static_cast<std::size_t>(n)];
         c = CloneRecord{};
         const std::uint8_t head = in.byte();
-        c.name = name_from(in);
+        c.name = name_from(in, long_given);
         c.number = (head & 0x80) ? n % 3 : n + 1;  // now and then duplicate numbers
         if ((head & 0x40) && n > 0) {
             c.alleles = data.clones[static_cast<std::size_t>(head % n)].alleles;

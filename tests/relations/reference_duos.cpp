@@ -12,6 +12,15 @@ namespace morvanti::reference {
 // the likelihoods as the definition gives them.
 std::vector<Duo> find_duos(const GenotypeData& data, const RelationOptions& options) {
     std::vector<Duo> duos;
+    // The chance that a random clone fits each clone as a parent, per locus.
+    const auto loci = static_cast<std::size_t>(data.locus_count);
+    std::vector<double> fits;
+    for (int c = 0; c < data.clone_count; ++c) {
+        for (std::size_t k = 0; k < loci; ++k) {
+            const AllelePair& o = data.clones[static_cast<std::size_t>(c)].alleles[k];
+            fits.push_back(single_parent_fit(data.loci[k], o.first, o.second));
+        }
+    }
     for (int a = 0; a < data.clone_count; ++a) {
         for (int b = a + 1; b < data.clone_count; ++b) {
             Duo duo{a, b};
@@ -27,8 +36,8 @@ std::vector<Duo> find_duos(const GenotypeData& data, const RelationOptions& opti
                     continue;
                 const LocusMask bit = LocusMask{1} << k;
                 duo.compared |= bit;
-                first_fit *= single_parent_fit(locus, p.first, p.second);
-                second_fit *= single_parent_fit(locus, o.first, o.second);
+                first_fit *= fits[static_cast<std::size_t>(a) * loci + static_cast<std::size_t>(k)];
+                second_fit *= fits[static_cast<std::size_t>(b) * loci + static_cast<std::size_t>(k)];
                 if (p.first != o.first && p.first != o.second && p.second != o.first && p.second != o.second) {
                     duo.failing |= bit;
                     continue;

@@ -12,6 +12,11 @@ namespace morvanti::reference {
 // The pairs by straightforward loops over every pair and locus.
 std::vector<IdentityPair> find_near_identical_pairs(const GenotypeData& data, const RelationOptions& options) {
     std::vector<IdentityPair> pairs;
+    std::vector<double> unrelated, sibs;  // per locus
+    for (int k = 0; k < data.locus_count; ++k) {
+        unrelated.push_back(pi_unrelated(data, k));
+        sibs.push_back(pi_sib(data, k));
+    }
     for (int a = 0; a < data.clone_count; ++a) {
         for (int b = a + 1; b < data.clone_count; ++b) {
             IdentityPair pair{a, b};
@@ -27,8 +32,8 @@ std::vector<IdentityPair> find_near_identical_pairs(const GenotypeData& data, co
                 if (std::minmax(p.first, p.second) != std::minmax(q.first, q.second)) {
                     pair.differing |= LocusMask{1} << k;
                 } else if (data.loci[static_cast<std::size_t>(k)].allele_count > 0) {
-                    pair.chance_unrelated *= pi_unrelated(data, k);
-                    pair.chance_sibs *= pi_sib(data, k);
+                    pair.chance_unrelated *= unrelated[static_cast<std::size_t>(k)];
+                    pair.chance_sibs *= sibs[static_cast<std::size_t>(k)];
                 }
             }
             const int compared = std::popcount(pair.compared);

@@ -16,7 +16,16 @@
 #include "report/html_escape.h"
 #include "report/strength_order.h"
 
+// g++ says that AddressSanitizer is on by a macro, clang by a feature test.
 #if defined(__SANITIZE_ADDRESS__)
+#define MORVANTI_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MORVANTI_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if defined(MORVANTI_ADDRESS_SANITIZER)
 // Graphviz 2.42 and the font libraries it measures text with keep memory to
 // the end of the process, or lose it; the leak check of the sanitizer builds
 // looks at this project's memory only.

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Writes the seed corpora of the fuzz targets from the golden cases and the
 examples: the data files as they are for the reader and the whole run, each
-data file in the trio target's byte form, and the numbers of the expected
-output files (with the special values) for the number formats.
+data file in the byte forms of the trio and near search targets, the names
+of the data files (and some hostile ones) in the byte form of the report
+names target, and the numbers of the expected output files (with the special
+values) for the number formats.
 
 Run from anywhere: python3 tests/fuzz/make_seeds.py
 """
@@ -80,6 +82,93 @@ def trio_form(text, seed):
     return bytes(out)
 
 
+def clone_lines(text):
+    lines = text.split("\n")
+    header = lines[0].split(",")
+    loci = 0
+    while 2 + 2 * loci < len(header) and header[2 + 2 * loci].strip() and loci < MAX_LOCI:
+        loci += 1
+    clones = []
+    for line in lines[1:]:
+        fields = line.rstrip("\r").split(",")
+        if len(fields) < 2 or not fields[1]:
+            break
+        clones.append(fields)
+    return header, loci, clones
+
+
+def allele_byte(field, sizes, distinct):
+    n = number(field)
+    if n is None or n == -1:
+        return 0xFF
+    if n < 0:
+        return 0xF8 + min(-n - 2, 7)
+    if n == 0:
+        return 0xF0
+    return sizes.index(n) % distinct
+
+
+def near_form(text, seed):
+    """The bytes the near search target builds a data set from (see near_search_check.cpp)."""
+    header, loci, clones = clone_lines(text)
+    if not clones:
+        return None
+    loci = min(loci, 10)
+    extra = 1 if max((len(f) - 2) // 2 for f in clones) > loci else 0
+    pairs = loci + extra
+    sizes = [sorted({n for f in clones for v in f[2 + 2 * k:4 + 2 * k] if (n := number(v)) is not None and n > 0})
+             for k in range(pairs)]
+    wanted = min(max([len(s) for s in sizes] + [2]), 11)
+    # Every third seed grows to some sixty-six clones.
+    grow = seed % 3 == 0
+    shape = next(s for s in range(256) if s % 11 == loci and (s >> 4) % 2 == extra and
+                 ((s & 0xF0) == 0xF0) == grow and 2 + ((s >> 5) & 3) * 3 >= wanted or s == 255)
+    distinct = 2 + ((shape >> 5) & 3) * 3
+    out = bytearray([seed * 29 % 256, shape, seed * 7 % 256])
+    for f in clones[:10]:
+        out.append(0)
+        for k in range(pairs):
+            for v in (f[2 + 2 * k:4 + 2 * k] + ["", ""])[:2]:
+                out.append(allele_byte(v, sizes[k], distinct))
+    return bytes(out)
+
+
+HOSTILE_NAMES = [b"<script>alert(1)</script>", b"a & b", b"\"quoted\" 'too'", b"tab\there", b"cr\rlf\nend", b"%s%n%x",
+                 b"\xc3\xa9t\xc3\xa9 \xe2\x82\xac", b"\xff\xfe\xc0\xaf", b"</td></tr><tr>", b"]]>--><!--", b"\\N \\G",
+                 b"&lt;already&gt;", b""]
+
+
+def name_bytes(name):
+    name = name[:39]
+    return bytes([len(name)]) + name
+
+
+def names_form(text, seed):
+    """The bytes the report names target builds a data set from (see report_names_check.cpp)."""
+    header, loci, clones = clone_lines(text)
+    loci = min(loci, 6)
+    hostile = HOSTILE_NAMES[seed % len(HOSTILE_NAMES):] + HOSTILE_NAMES[:seed % len(HOSTILE_NAMES)]
+    # Every other seed is drawn; names alternate between the file's and hostile ones.
+    out = bytearray([(seed % 8) | (0x38 if seed % 2 else 0), loci])
+    for k in range(loci):
+        name = header[2 + 2 * k].encode(errors="replace")
+        out += name_bytes(name if k % 2 else hostile[k % len(hostile)] + name)
+        if k == loci - 1:
+            out.append(1 if name.endswith(b"\r") else 0)
+    for i, f in enumerate(clones[:8]):
+        name = f[1].encode(errors="replace")
+        out.append(0x80 if i % 5 == 4 else 0)
+        out += name_bytes(hostile[i % len(hostile)] if i % 2 else name)
+        for k in range(loci):
+            for v in (f[2 + 2 * k:4 + 2 * k] + ["", ""])[:2]:
+                n = number(v)
+                out.append(0xFF if n is None or n == -1 else 0xF8 if n < 0 else 0xF0 if n == 0 else n % 3)
+    # One very long name.
+    if seed % 3 == 0:
+        out += bytes([0x00, 0xFD]) + b"<&\"\t\r\xff%s"
+    return bytes(out)
+
+
 SPECIALS = [0.0, -0.0, math.inf, -math.inf, 5e-324, 2.2250738585072014e-308, 1.7976931348623157e308,
             0.015625, 0.123455, 0.5, 1.0, 1.5e-120, 0.360564050693, -0.000004, 123456.789, 9.9999999999999995,
             0.95, 2.0 ** -49, 2.0 ** 64, 2.0 ** 63 + 2048.0]
@@ -115,6 +204,14 @@ def fresh(folder):
 
 def main():
     reader, trio, formats = fresh("reader"), fresh("trio_search"), fresh("number_formats")
+    near, names = fresh("near_searches"), fresh("report_names")
+    report_cases = [(case.name, case / "data.csv") for case in sorted((ROOT / "tests" / "golden_report").iterdir())
+                    if (case / "data.csv").is_file()]
+    for seed, (name, path) in enumerate(list(data_files()) + report_cases):
+        text = path.read_text(errors="replace")
+        for folder, form in ((near, near_form(text, seed)), (names, names_form(text, seed))):
+            if form is not None:
+                (folder / name).write_bytes(form)
     run = HERE / "corpus" / "run"
     run.mkdir(parents=True, exist_ok=True)
     for seed, (name, path) in enumerate(data_files()):

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/near_search_check.h"
 #include "fuzz/number_format_check.h"
 #include "fuzz/reader_check.h"
+#include "fuzz/report_names_check.h"
 #include "fuzz/trio_search_check.h"
 
 namespace morvanti::fuzz {
@@ -26,6 +28,8 @@ const Target targets[] = {
     {"reader", check_reader},
     {"number_formats", check_number_formats},
     {"trio_search", check_trio_search},
+    {"near_searches", check_near_searches},
+    {"report_names", check_report_names},
 };
 
 std::vector<std::uint8_t> file_bytes(const std::filesystem::path& path) {

@@ -4,14 +4,15 @@
 # Each target starts from its seeds (corpus/<target>) and its findings
 # (regressions/<target>). An input that makes a target fail is copied into
 # regressions/<target>/, shown in hex, and the script fails.
-# Half the cores run targets side by side, one at a time on two cores.
+# Half the cores run targets side by side, one at a time on two cores: the
+# six targets then take six times SECONDS.
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$1"
 seconds="$2"
 shift 2
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(reader number_formats trio_search run)
+[ ${#targets[@]} -gt 0 ] || targets=(reader number_formats trio_search near_searches report_names run)
 
 # Longest input of each target: short inputs keep the executions fast.
 max_len() {
@@ -19,6 +20,8 @@ max_len() {
     reader) echo 512 ;;
     number_formats) echo 22 ;;
     trio_search) echo 128 ;;
+    near_searches) echo 320 ;;
+    report_names) echo 1024 ;;
     *) echo 768 ;;
   esac
 }

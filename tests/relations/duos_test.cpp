@@ -8,6 +8,7 @@
 #include <tuple>
 #include <utility>
 
+#include "reference_duos.h"
 #include "relation_fixture.h"
 #include "relations/chance.h"
 
@@ -103,64 +104,6 @@ TEST(Duos, TheRatioOfALocusIsTheSameWhicheverIsTheParent) {
     }
 }
 
-// The duos by straightforward loops over every pair and locus, the ratio by
-// the likelihoods as the definition gives them.
-std::vector<Duo> reference_duos(const GenotypeData& data, const RelationOptions& options) {
-    std::vector<Duo> duos;
-    // The chance that a random clone fits each clone as a parent, per locus.
-    const auto loci = static_cast<std::size_t>(data.locus_count);
-    std::vector<double> fits;
-    for (int c = 0; c < data.clone_count; ++c) {
-        for (std::size_t k = 0; k < loci; ++k) {
-            const AllelePair& o = data.clones[static_cast<std::size_t>(c)].alleles[k];
-            fits.push_back(single_parent_fit(data.loci[k], o.first, o.second));
-        }
-    }
-    for (int a = 0; a < data.clone_count; ++a) {
-        for (int b = a + 1; b < data.clone_count; ++b) {
-            Duo duo{a, b};
-            const CloneRecord& x = data.clones[static_cast<std::size_t>(a)];
-            const CloneRecord& y = data.clones[static_cast<std::size_t>(b)];
-            double first_fit = 1, second_fit = 1;
-            for (int k = 0; k < data.locus_count; ++k) {
-                const LocusTable& locus = data.loci[static_cast<std::size_t>(k)];
-                const AllelePair& p = x.alleles[static_cast<std::size_t>(k)];
-                const AllelePair& o = y.alleles[static_cast<std::size_t>(k)];
-                if (p.first == M || p.second == M || o.first == M || o.second == M) continue;
-                const LocusMask bit = LocusMask{1} << k;
-                duo.compared |= bit;
-                first_fit *= fits[static_cast<std::size_t>(a) * loci + static_cast<std::size_t>(k)];
-                second_fit *= fits[static_cast<std::size_t>(b) * loci + static_cast<std::size_t>(k)];
-                if (p.first != o.first && p.first != o.second && p.second != o.first && p.second != o.second) {
-                    duo.failing |= bit;
-                    continue;
-                }
-                bool coded = true;
-                for (const std::int32_t v : {p.first, p.second, o.first, o.second})
-                    coded = coded && allele_has_frequency(locus, v);
-                if (!coded) {
-                    duo.unrated |= bit;
-                    continue;
-                }
-                const auto f = [&](std::int32_t v) { return locus.frequencies[static_cast<std::size_t>(v)]; };
-                const double n_c = (p.first == o.first) + (p.second == o.first);
-                const double n_d = (p.first == o.second) + (p.second == o.second);
-                const double t =
-                    o.first == o.second ? n_c / 2 * f(o.first) : n_c / 2 * f(o.second) + n_d / 2 * f(o.first);
-                const double p_o = o.first == o.second ? f(o.first) * f(o.first) : 2 * f(o.first) * f(o.second);
-                duo.ratio *= t / p_o;
-            }
-            const int compared = std::popcount(duo.compared);
-            if (compared == 0 || compared < options.min_loci || std::popcount(duo.failing) > options.mismatches)
-                continue;
-            duo.expected_parents_of_first = (data.clone_count - 1) * first_fit;
-            duo.expected_parents_of_second = (data.clone_count - 1) * second_fit;
-            duos.push_back(duo);
-        }
-    }
-    return duos;
-}
-
 void expect_same_duos(const std::vector<Duo>& fast, const std::vector<Duo>& slow, const std::string& label) {
     ASSERT_EQ(fast.size(), slow.size()) << label;
     for (std::size_t i = 0; i < fast.size(); ++i) {
@@ -182,7 +125,8 @@ TEST(Duos, AgreeWithStraightforwardLoopsOnRandomData) {
         // Every tenth data set spans several 64-clone words of the masks.
         const auto data = testing::random_data(random, round % 10 == 0 ? 200 : 36);
         const RelationOptions options{round % 4, (round / 4) % 4, 1 + round % 3};
-        expect_same_duos(find_duos(*data, options), reference_duos(*data, options), "round " + std::to_string(round));
+        expect_same_duos(find_duos(*data, options), reference::find_duos(*data, options),
+                         "round " + std::to_string(round));
     }
 }
 
@@ -190,7 +134,8 @@ TEST(Duos, AgreeWithStraightforwardLoopsOnLargeCollections) {
     std::mt19937 random(78);
     for (const testing::CollectionCase& test : testing::COLLECTION_CASES) {
         const auto data = testing::collection_data(random, test.clones, test.loci);
-        expect_same_duos(find_duos(*data, test.options), reference_duos(*data, test.options), testing::describe(test));
+        expect_same_duos(find_duos(*data, test.options), reference::find_duos(*data, test.options),
+                         testing::describe(test));
     }
 }
 

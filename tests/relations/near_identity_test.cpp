@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "compare/genotype_mismatch.h"
+#include "reference_near_identity.h"
 #include "relation_fixture.h"
 #include "stats/diversity_indices.h"
 
@@ -121,41 +122,6 @@ TEST(SynonymGroups, NearPairsJoinNothingAndGroupsComeByTheirFirstClone) {
     EXPECT_TRUE(synonym_groups({}).empty());
 }
 
-// The pairs by straightforward loops over every pair and locus.
-std::vector<IdentityPair> reference_pairs(const GenotypeData& data, const RelationOptions& options) {
-    std::vector<IdentityPair> pairs;
-    std::vector<double> unrelated, sibs;  // per locus
-    for (int k = 0; k < data.locus_count; ++k) {
-        unrelated.push_back(pi_unrelated(data, k));
-        sibs.push_back(pi_sib(data, k));
-    }
-    for (int a = 0; a < data.clone_count; ++a) {
-        for (int b = a + 1; b < data.clone_count; ++b) {
-            IdentityPair pair{a, b};
-            const CloneRecord& x = data.clones[static_cast<std::size_t>(a)];
-            const CloneRecord& y = data.clones[static_cast<std::size_t>(b)];
-            for (int k = 0; k < data.locus_count; ++k) {
-                const AllelePair& p = x.alleles[static_cast<std::size_t>(k)];
-                const AllelePair& q = y.alleles[static_cast<std::size_t>(k)];
-                if (p.first == M || p.second == M || q.first == M || q.second == M) continue;
-                pair.compared |= LocusMask{1} << k;
-                if (std::minmax(p.first, p.second) != std::minmax(q.first, q.second)) {
-                    pair.differing |= LocusMask{1} << k;
-                } else if (data.loci[static_cast<std::size_t>(k)].allele_count > 0) {
-                    pair.chance_unrelated *= unrelated[static_cast<std::size_t>(k)];
-                    pair.chance_sibs *= sibs[static_cast<std::size_t>(k)];
-                }
-            }
-            const int compared = std::popcount(pair.compared);
-            if (compared == 0 || compared < options.min_loci || std::popcount(pair.differing) > options.mismatches)
-                continue;
-            pair.listed_as_synonyms = genotype_mismatch(y, x) == 0.0;
-            pairs.push_back(pair);
-        }
-    }
-    return pairs;
-}
-
 void expect_same_pairs(const std::vector<IdentityPair>& fast, const std::vector<IdentityPair>& slow,
                        const std::string& label) {
     ASSERT_EQ(fast.size(), slow.size()) << label;
@@ -175,8 +141,8 @@ TEST(NearIdentity, AgreesWithStraightforwardLoopsOnRandomData) {
         // Every tenth data set spans several 64-clone words of the masks.
         const auto data = testing::random_data(random, round % 10 == 0 ? 200 : 36);
         const RelationOptions options{round % 4, (round / 4) % 4, 1 + round % 3};
-        expect_same_pairs(find_near_identical_pairs(*data, options), reference_pairs(*data, options),
-                          "round " + std::to_string(round));
+        expect_same_pairs(find_near_identical_pairs(*data, options),
+                          reference::find_near_identical_pairs(*data, options), "round " + std::to_string(round));
     }
 }
 
@@ -184,8 +150,8 @@ TEST(NearIdentity, AgreesWithStraightforwardLoopsOnLargeCollections) {
     std::mt19937 random(77);
     for (const testing::CollectionCase& test : testing::COLLECTION_CASES) {
         const auto data = testing::collection_data(random, test.clones, test.loci);
-        expect_same_pairs(find_near_identical_pairs(*data, test.options), reference_pairs(*data, test.options),
-                          testing::describe(test));
+        expect_same_pairs(find_near_identical_pairs(*data, test.options),
+                          reference::find_near_identical_pairs(*data, test.options), testing::describe(test));
     }
 }
 

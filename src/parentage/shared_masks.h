@@ -3,7 +3,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -56,9 +55,11 @@ inline SharedMasks shared_by_words(const AlleleCodes& offspring, const AlleleCod
     // The high bits of the eight bytes as bits 0 to 7 (byte i gives bit i):
     // the product has no carries, and bit 56 + i collects byte i.
     const auto byte_bits = [](std::uint64_t high) { return ((high >> 7) * 0x0102040810204080ULL) >> 56; };
+    // Eight codes with code i in byte i (bits 8i to 8i+7) on hosts of either
+    // byte order; compilers make it one load where the order is little-endian.
     const auto word = [](const std::array<std::uint8_t, 64>& codes, std::size_t w) {
         std::uint64_t value = 0;
-        std::memcpy(&value, codes.data() + 8 * w, 8);
+        for (std::size_t b = 8; b-- > 0;) value = value << 8 | codes[8 * w + b];
         return value;
     };
     SharedMasks masks;

@@ -3,8 +3,8 @@
 examples: the data files as they are for the reader and the whole run, each
 data file in the byte forms of the trio and near search targets, the names
 of the data files (and some hostile ones) in the byte form of the report
-names target, and the numbers of the expected output files (with the special
-values) for the number formats.
+names target, and the numbers of the expected output files (with zeros,
+infinities, the extremes of the range and known ties) for the number formats.
 
 Run from anywhere: python3 tests/fuzz/make_seeds.py
 """
@@ -169,10 +169,12 @@ def names_form(text, seed):
     return bytes(out)
 
 
-SPECIALS = [0.0, -0.0, math.inf, -math.inf, 5e-324, 2.2250738585072014e-308, 1.7976931348623157e308,
+# Values at the edges of the number formats: zeros, infinities, the smallest
+# and largest doubles, ties of the rounding and carries into a new digit.
+EDGE_VALUES = [0.0, -0.0, math.inf, -math.inf, 5e-324, 2.2250738585072014e-308, 1.7976931348623157e308,
             0.015625, 0.123455, 0.5, 1.0, 1.5e-120, 0.360564050693, -0.000004, 123456.789, 9.9999999999999995,
             0.95, 2.0 ** -49, 2.0 ** 64, 2.0 ** 63 + 2048.0]
-SPECIAL_BITS = [0xFFF8000000000000, 0x7FF8000000000000, 0x7FF0000000000001, 0xFFF4000000000000]
+NAN_BITS = [0xFFF8000000000000, 0x7FF8000000000000, 0x7FF0000000000001, 0xFFF4000000000000]
 
 
 def number_records(values, bits_list=()):
@@ -225,10 +227,10 @@ def main():
         # Two values a seed: inputs stay short.
         for i in range(0, min(len(values), 8), 2):
             (formats / f"{case.name}_{i // 2}").write_bytes(number_records(values[i:i + 2]))
-    for i in range(0, len(SPECIALS), 2):
-        (formats / f"special_{i // 2}").write_bytes(number_records(SPECIALS[i:i + 2]))
-    for i in range(0, len(SPECIAL_BITS), 2):
-        (formats / f"not_a_number_{i // 2}").write_bytes(number_records([], SPECIAL_BITS[i:i + 2]))
+    for i in range(0, len(EDGE_VALUES), 2):
+        (formats / f"edge_values_{i // 2}").write_bytes(number_records(EDGE_VALUES[i:i + 2]))
+    for i in range(0, len(NAN_BITS), 2):
+        (formats / f"not_a_number_{i // 2}").write_bytes(number_records([], NAN_BITS[i:i + 2]))
 
 
 if __name__ == "__main__":

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <bit>
 
+#include "parentage/ordered_writer.h"
 #include "relations/chance.h"
 #include "relations/pair_masks.h"
-#include "relations/parallel_rows.h"
+#include "relations/trio_matches.h"
 
 namespace morvanti {
 namespace {
@@ -42,38 +43,42 @@ std::vector<Duo> find_duos(const GenotypeData& data, const RelationOptions& opti
     const PairMasks masks(data);
     const int min_loci = std::max(options.min_loci, 1);
     std::vector<std::vector<Duo>> rows(static_cast<std::size_t>(std::max(n, 0)));
-    parallel_rows(n, options.threads, [&](int a) {
-        std::vector<PairMasks::RowEntry> row;
-        masks.fill_row(a, PairRelation::shared_allele, options.mismatches, row);
-        const CloneRecord& first = data.clones[static_cast<std::size_t>(a)];
-        for (const PairMasks::RowEntry& entry : row) {
-            const int b = entry.clone;
-            const auto at = static_cast<std::size_t>(b);
-            const LocusMask compared = masks.present(a) & masks.present(b);
-            const LocusMask failing = compared & ~entry.loci;
-            if (more_loci_than(failing, options.mismatches)) continue;
-            if (std::popcount(compared) < min_loci) continue;
-            const CloneRecord& second = data.clones[at];
-            Duo duo;
-            duo.first = a;
-            duo.second = b;
-            duo.compared = compared;
-            duo.failing = failing;
-            for (LocusMask left = compared & ~failing; left != 0; left &= left - 1) {
-                const int k = std::countr_zero(left);
-                const LocusTable& locus = data.loci[static_cast<std::size_t>(k)];
-                const AllelePair& x = first.alleles[static_cast<std::size_t>(k)];
-                const AllelePair& y = second.alleles[static_cast<std::size_t>(k)];
-                if (has_frequencies(locus, x) && has_frequencies(locus, y))
-                    duo.ratio *= duo_locus_ratio(locus, x, y);
-                else
-                    duo.unrated |= LocusMask{1} << k;
+    // As for the near-identical pairs: a buffer per thread, each row anew.
+    const auto row_buffer = [] { return std::vector<PairMasks::RowEntry>(); };
+    parallel_for<std::vector<PairMasks::RowEntry>>(
+        rows.size(), relation_run_settings(options), row_buffer,
+        [&](std::size_t at, std::vector<PairMasks::RowEntry>& row) {
+            const int a = static_cast<int>(at);
+            rows[at].clear();
+            masks.fill_row(a, PairRelation::shared_allele, options.mismatches, row);
+            const CloneRecord& first = data.clones[static_cast<std::size_t>(a)];
+            for (const PairMasks::RowEntry& entry : row) {
+                const int b = entry.clone;
+                const LocusMask compared = masks.present(a) & masks.present(b);
+                const LocusMask failing = compared & ~entry.loci;
+                if (more_loci_than(failing, options.mismatches)) continue;
+                if (std::popcount(compared) < min_loci) continue;
+                const CloneRecord& second = data.clones[static_cast<std::size_t>(b)];
+                Duo duo;
+                duo.first = a;
+                duo.second = b;
+                duo.compared = compared;
+                duo.failing = failing;
+                for (LocusMask left = compared & ~failing; left != 0; left &= left - 1) {
+                    const int k = std::countr_zero(left);
+                    const LocusTable& locus = data.loci[static_cast<std::size_t>(k)];
+                    const AllelePair& x = first.alleles[static_cast<std::size_t>(k)];
+                    const AllelePair& y = second.alleles[static_cast<std::size_t>(k)];
+                    if (has_frequencies(locus, x) && has_frequencies(locus, y))
+                        duo.ratio *= duo_locus_ratio(locus, x, y);
+                    else
+                        duo.unrated |= LocusMask{1} << k;
+                }
+                duo.expected_parents_of_first = expected_parents(data, first, compared);
+                duo.expected_parents_of_second = expected_parents(data, second, compared);
+                rows[at].push_back(duo);
             }
-            duo.expected_parents_of_first = expected_parents(data, first, compared);
-            duo.expected_parents_of_second = expected_parents(data, second, compared);
-            rows[static_cast<std::size_t>(a)].push_back(duo);
-        }
-    });
+        });
     std::vector<Duo> duos;
     for (std::vector<Duo>& row : rows) duos.insert(duos.end(), row.begin(), row.end());
     return duos;

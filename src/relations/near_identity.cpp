@@ -5,9 +5,10 @@
 #include <numeric>
 
 #include "compare/genotype_mismatch.h"
+#include "parentage/ordered_writer.h"
 #include "relations/chance.h"
 #include "relations/pair_masks.h"
-#include "relations/parallel_rows.h"
+#include "relations/trio_matches.h"
 
 namespace morvanti {
 
@@ -18,32 +19,38 @@ std::vector<IdentityPair> find_near_identical_pairs(const GenotypeData& data, co
     // A pair is compared at one locus at least, whatever M asks.
     const int min_loci = std::max(options.min_loci, 1);
     std::vector<std::vector<IdentityPair>> rows(static_cast<std::size_t>(std::max(n, 0)));
-    parallel_rows(n, options.threads, [&](int a) {
-        std::vector<PairMasks::RowEntry> row;
-        masks.fill_row(a, PairRelation::same_genotype, options.mismatches, row);
-        for (const PairMasks::RowEntry& entry : row) {
-            const int b = entry.clone;
-            const LocusMask compared = masks.present(a) & masks.present(b);
-            const LocusMask same = entry.loci;
-            const LocusMask differing = compared & ~same;
-            if (more_loci_than(differing, options.mismatches)) continue;
-            if (std::popcount(compared) < min_loci) continue;
-            IdentityPair pair;
-            pair.first = a;
-            pair.second = b;
-            pair.compared = compared;
-            pair.differing = differing;
-            pair.listed_as_synonyms =
-                same_genotype(data.clones[static_cast<std::size_t>(a)], data.clones[static_cast<std::size_t>(b)]);
-            for (LocusMask left = same; left != 0; left &= left - 1) {
-                const auto k = static_cast<std::size_t>(std::countr_zero(left));
-                if (data.loci[k].allele_count <= 0) continue;  // only other negative values meet there
-                pair.chance_unrelated *= chances[k].identity_unrelated;
-                pair.chance_sibs *= chances[k].identity_sibs;
+    // Each thread keeps its own buffer of a row's candidates; a row is filled
+    // anew, so a row run again after an allocation failure is the same.
+    const auto row_buffer = [] { return std::vector<PairMasks::RowEntry>(); };
+    parallel_for<std::vector<PairMasks::RowEntry>>(
+        rows.size(), relation_run_settings(options), row_buffer,
+        [&](std::size_t at, std::vector<PairMasks::RowEntry>& row) {
+            const int a = static_cast<int>(at);
+            rows[at].clear();
+            masks.fill_row(a, PairRelation::same_genotype, options.mismatches, row);
+            for (const PairMasks::RowEntry& entry : row) {
+                const int b = entry.clone;
+                const LocusMask compared = masks.present(a) & masks.present(b);
+                const LocusMask same = entry.loci;
+                const LocusMask differing = compared & ~same;
+                if (more_loci_than(differing, options.mismatches)) continue;
+                if (std::popcount(compared) < min_loci) continue;
+                IdentityPair pair;
+                pair.first = a;
+                pair.second = b;
+                pair.compared = compared;
+                pair.differing = differing;
+                pair.listed_as_synonyms =
+                    same_genotype(data.clones[static_cast<std::size_t>(a)], data.clones[static_cast<std::size_t>(b)]);
+                for (LocusMask left = same; left != 0; left &= left - 1) {
+                    const auto k = static_cast<std::size_t>(std::countr_zero(left));
+                    if (data.loci[k].allele_count <= 0) continue;  // only other negative values meet there
+                    pair.chance_unrelated *= chances[k].identity_unrelated;
+                    pair.chance_sibs *= chances[k].identity_sibs;
+                }
+                rows[at].push_back(pair);
             }
-            rows[static_cast<std::size_t>(a)].push_back(pair);
-        }
-    });
+        });
     std::vector<IdentityPair> pairs;
     for (std::vector<IdentityPair>& row : rows) pairs.insert(pairs.end(), row.begin(), row.end());
     return pairs;

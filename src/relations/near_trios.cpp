@@ -7,7 +7,6 @@
 
 #include "compare/genotype_mismatch.h"
 #include "relations/chance.h"
-#include "relations/parallel_rows.h"
 #include "relations/trio_matches.h"
 #include "stats/allele_frequencies.h"
 
@@ -117,6 +116,8 @@ void describe_trio(const TrioContext& context, const TrioMatch& match, NearTrio&
     const CloneRecord& x = data.clones[static_cast<std::size_t>(match.parent1)];
     const CloneRecord& y = data.clones[static_cast<std::size_t>(match.parent2)];
     const CloneRecord& o = data.clones[static_cast<std::size_t>(match.offspring)];
+    // A trio described again after an allocation failure starts afresh.
+    trio = NearTrio{};
     trio.parent1 = match.parent1;
     trio.parent2 = match.parent2;
     trio.offspring = match.offspring;
@@ -181,10 +182,9 @@ void visit_near_trios(const GenotypeData& data, const RelationOptions& options,
     std::vector<NearTrio> block;
     const auto hand_on = [&] {
         block.assign(matches.size(), NearTrio{});
-        parallel_rows(static_cast<int>(matches.size()), options.threads, [&](int m) {
-            const auto at = static_cast<std::size_t>(m);
-            describe_trio(context, matches[at], block[at]);
-        });
+        const auto no_state = [] { return 0; };
+        parallel_for<int>(matches.size(), relation_run_settings(options), no_state,
+                          [&](std::size_t at, int) { describe_trio(context, matches[at], block[at]); });
         for (const NearTrio& trio : block) visit(trio);
         matches.clear();
     };

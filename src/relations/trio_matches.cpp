@@ -68,13 +68,13 @@ class TrioMatchSearch final : public OrderedUnits {
     std::vector<std::unique_ptr<GatheredCandidates>> threads_;
 };
 
-OrderedRunSettings settings_of(const RelationOptions& options) {
+}  // namespace
+
+OrderedRunSettings relation_run_settings(const RelationOptions& options) {
     OrderedRunSettings settings;
     settings.threads = std::max(options.threads, 1);
     return settings;
 }
-
-}  // namespace
 
 void visit_trio_matches(const GenotypeData& data, const RelationOptions& options, const OrderedRunSettings& settings,
                         const std::function<void(const TrioMatch&)>& visit) {
@@ -89,11 +89,11 @@ void visit_trio_matches(const GenotypeData& data, const RelationOptions& options
 
 void visit_trio_matches(const GenotypeData& data, const RelationOptions& options,
                         const std::function<void(const TrioMatch&)>& visit) {
-    visit_trio_matches(data, options, settings_of(options), visit);
+    visit_trio_matches(data, options, relation_run_settings(options), visit);
 }
 
 std::vector<TrioMatch> find_trio_matches(const GenotypeData& data, const RelationOptions& options) {
-    return find_trio_matches(data, options, settings_of(options));
+    return find_trio_matches(data, options, relation_run_settings(options));
 }
 
 std::vector<TrioMatch> find_trio_matches(const GenotypeData& data, const RelationOptions& options,

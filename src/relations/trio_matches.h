@@ -38,6 +38,9 @@ std::vector<TrioMatch> find_trio_matches(const GenotypeData& data, const Relatio
 // units in flight are (a few thousand trials' worth per thread). `visit` is
 // called by one thread at a time, not always the calling one; an exception it
 // throws ends the search and is thrown here.
+// The run settings of the near searches: their threads, no planted failure.
+OrderedRunSettings relation_run_settings(const RelationOptions& options);
+
 void visit_trio_matches(const GenotypeData& data, const RelationOptions& options,
                         const std::function<void(const TrioMatch&)>& visit);
 void visit_trio_matches(const GenotypeData& data, const RelationOptions& options, const OrderedRunSettings& settings,

@@ -40,6 +40,17 @@ struct CloneRecord {
     std::int32_t number = 0;
 };
 
+// True when one of the pair's two alleles is `allele`.
+inline bool carries(const AllelePair& pair, std::int32_t allele) {
+    return pair.first == allele || pair.second == allele;
+}
+
+// True for a value that is an allele index of the locus: coded, so neither
+// MISSING_ALLELE nor another negative value the coding left as it was.
+inline bool is_allele_index(const LocusTable& locus, std::int32_t allele) {
+    return allele >= 0 && allele < locus.allele_count;
+}
+
 // The whole data set of a run, about 650 kilobytes: keep it on the heap. It
 // starts with room for MAX_CLONES clones; a reading whose limits allow more
 // adds records as it needs them, so clones.size() >= clone_count.

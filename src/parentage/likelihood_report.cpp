@@ -50,10 +50,6 @@ RelationshipRatios ones() {
     return ratios;
 }
 
-bool is_allele_index(const LocusTable& locus, std::int32_t allele) {
-    return allele >= 0 && allele < locus.allele_count;
-}
-
 void put_ratio_line(TextBuffer& file, const RelationshipRatios& ratios) {
     file.put(VALUE_INDENT);
     for (std::size_t v = 0; v < ratios.values.size(); ++v) {

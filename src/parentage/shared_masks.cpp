@@ -3,13 +3,6 @@
 #include <algorithm>
 
 namespace morvanti {
-namespace {
-
-bool carries(const AllelePair& pair, std::int32_t allele) { return pair.first == allele || pair.second == allele; }
-
-bool is_index(const LocusTable& locus, std::int32_t allele) { return allele >= 0 && allele < locus.allele_count; }
-
-}  // namespace
 
 std::optional<std::vector<AlleleCodes>> code_clone_alleles(const GenotypeData& data) {
     const std::size_t n = static_cast<std::size_t>(std::max(data.clone_count, 0));
@@ -24,13 +17,13 @@ std::optional<std::vector<AlleleCodes>> code_clone_alleles(const GenotypeData& d
         others.clear();
         for (std::size_t c = 0; c < n; ++c)
             for (const std::int32_t allele : {data.clones[c].alleles[k].first, data.clones[c].alleles[k].second})
-                if (allele != MISSING_ALLELE && !is_index(locus, allele)) others.push_back(allele);
+                if (allele != MISSING_ALLELE && !is_allele_index(locus, allele)) others.push_back(allele);
         std::sort(others.begin(), others.end());
         others.erase(std::unique(others.begin(), others.end()), others.end());
         if (static_cast<std::size_t>(indices) + others.size() > 256) return std::nullopt;
         const auto code = [&](std::int32_t allele) -> std::uint8_t {
             if (allele == MISSING_ALLELE) return 0;
-            if (is_index(locus, allele)) return static_cast<std::uint8_t>(allele);
+            if (is_allele_index(locus, allele)) return static_cast<std::uint8_t>(allele);
             const auto at = std::lower_bound(others.begin(), others.end(), allele) - others.begin();
             return static_cast<std::uint8_t>(indices + at);
         };

@@ -15,8 +15,6 @@
 namespace morvanti {
 namespace {
 
-bool carries(const AllelePair& pair, std::int32_t allele) { return pair.first == allele || pair.second == allele; }
-
 void write_parents_line(TextBuffer& file, const CloneRecord& parent1, const CloneRecord& parent2,
                         const CloneRecord& offspring) {
     file.put(' ');

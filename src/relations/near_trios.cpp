@@ -13,8 +13,6 @@
 namespace morvanti {
 namespace {
 
-bool carries(const AllelePair& pair, std::int32_t allele) { return pair.first == allele || pair.second == allele; }
-
 bool homozygous(const AllelePair& pair) { return pair.first == pair.second; }
 
 std::int64_t size_of(const LocusTable& locus, std::int32_t allele) {

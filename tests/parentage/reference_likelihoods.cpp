@@ -20,10 +20,6 @@ RelationshipRatios ones() {
     return ratios;
 }
 
-bool is_allele_index(const LocusTable& locus, std::int32_t allele) {
-    return allele >= 0 && allele < locus.allele_count;
-}
-
 // The size of a coded allele; a value that is no index is shown as stored.
 void put_allele(TextBuffer& file, const LocusTable& locus, std::int32_t allele) {
     file.put_int(is_allele_index(locus, allele) ? locus.allele_sizes[static_cast<std::size_t>(allele)] : allele, 3);

@@ -4,11 +4,6 @@
 #include "reference_likelihoods.h"
 
 namespace morvanti::reference {
-namespace {
-
-bool carries(const AllelePair& pair, std::int32_t allele) { return pair.first == allele || pair.second == allele; }
-
-}  // namespace
 
 bool trio_compatible(const CloneRecord& parent1, const CloneRecord& parent2, const CloneRecord& offspring,
                      int locus_count) {

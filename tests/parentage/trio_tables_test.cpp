@@ -18,8 +18,6 @@ namespace {
 
 constexpr std::int32_t M = MISSING_ALLELE;
 
-bool carries(const AllelePair& pair, std::int32_t allele) { return pair.first == allele || pair.second == allele; }
-
 // Loci at which the offspring lacks an allele of each parent, of those where
 // all six alleles are present, counted locus by locus.
 int failing_loci(const GenotypeData& data, std::size_t x, std::size_t y, std::size_t o) {

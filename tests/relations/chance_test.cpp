@@ -164,8 +164,6 @@ class Simulation {
     std::bernoulli_distribution coin_{0.5};
 };
 
-bool carries(const AllelePair& pair, std::int32_t allele) { return pair.first == allele || pair.second == allele; }
-
 bool same(const AllelePair& a, const AllelePair& b) { return a.first == b.first && a.second == b.second; }
 
 const std::vector<double> SIMULATED = {0.45, 0.3, 0.15, 0.1};

@@ -7,8 +7,6 @@
 namespace morvanti::reference {
 namespace {
 
-bool carries(const AllelePair& pair, std::int32_t allele) { return pair.first == allele || pair.second == allele; }
-
 bool complete(const AllelePair& pair) { return pair.first != MISSING_ALLELE && pair.second != MISSING_ALLELE; }
 
 }  // namespace

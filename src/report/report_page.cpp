@@ -692,9 +692,15 @@ void put_parentage(Page& page) {
 
     page.put("<h3>Near-miss trios</h3>\n");
     if (near.empty()) {
-        page.put("<p class=\"none\">No trio fails at 1 to ");
-        page.loci(c.options.mismatches);
-        page.put(" only.</p>\n");
+        if (c.options.mismatches == 0) {
+            page.put("<p class=\"none\">No failing locus is allowed (K is 0), so no trio is a near miss.</p>\n");
+        } else if (c.options.mismatches == 1) {
+            page.put("<p class=\"none\">No trio fails at exactly 1 locus.</p>\n");
+        } else {
+            page.put("<p class=\"none\">No trio fails at 1 to ");
+            page.loci(c.options.mismatches);
+            page.put(".</p>\n");
+        }
     } else {
         page.put("<p>Trios that fail at no more than ");
         page.loci(c.options.mismatches);

@@ -1,0 +1,1 @@
+#include "relations/chance_sums.h"

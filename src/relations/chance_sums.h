@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "data/genotype_data.h"
+#include "data/locus_mask.h"
+#include "relations/chance.h"
+#include "relations/frequency_table.h"
+#include "relations/relation_options.h"
+
+namespace morvanti {
+
+// The chance figures of the lists, counted over the units (pairs, duos,
+// trios) actually tested: each over the loci it compares, so that missing
+// data and the least number of loci (M) count.
+
+// The per-locus chances (NE_pp, NE_1, PI, PI(sib)) from the given frequencies.
+std::vector<LocusChances> locus_chances(const GenotypeData& data, const FrequencyTable& frequencies);
+
+// A sum of chances over units: exact where the units could be grouped by the
+// loci their clones are typed at, else an unbiased estimate from sampled
+// units with its standard error.
+struct ChanceEstimate {
+    double value = 0;
+    double standard_error = 0;  // 0 when exact
+    bool sampled = false;
+};
+
+// Expected numbers of unrelated units that pass by chance, exact (no failing
+// locus) and near (at most K failing), each unit over its compared loci:
+// pairs and duos need at least M compared loci, trios at least M passing.
+struct RunChances {
+    double tested_pairs = 0;  // pairs of clones with at least M compared loci
+    double tested_duos = 0;
+    double tested_trios = 0;  // offspring and unordered parent pair, at least M compared
+    ChanceEstimate pairs_exact, pairs_near;
+    ChanceEstimate duos_exact, duos_near;
+    ChanceEstimate trios_exact, trios_near;
+};
+
+// `pair_present` holds the loci at which each clone of the pair search has
+// both alleles (the whole collection); `folded_present` the same for the duo
+// and trio searches (synonyms folded). The estimate is seeded: the same
+// figures on every run and thread count.
+RunChances run_chances(const std::vector<LocusMask>& pair_present, const std::vector<LocusMask>& folded_present,
+                       const std::vector<LocusChances>& chances, const RelationOptions& options,
+                       std::uint64_t seed);
+
+// The chance that at least as many of the given loci agree as the pair's:
+// that at most `differing` of them differ, each agreeing with chance
+// agree[k] (PI, or PI(sib)).
+double identity_tail(const std::vector<double>& agree, LocusMask compared, int differing);
+
+// Per-row figures: for clone `offspring` of the folded collection, the
+// expected number of unrelated candidates among the other clones (single
+// parents; unordered parent pairs) that fit its genotype failing at no more
+// than f loci, for f = 0 to options.mismatches (entry f), each candidate over
+// its own compared loci with the offspring (at least M compared for a single
+// parent, at least M passing for a pair). The per-locus fit is
+// single_parent_fit or parent_pair_fit of the offspring's genotype under
+// `frequencies`. Exact where the candidates group by their compared loci into
+// few enough groups, else estimated from a sample seeded by the offspring.
+std::vector<double> expected_single_parents(const GenotypeData& folded, const FrequencyTable& frequencies,
+                                            int offspring, const RelationOptions& options);
+std::vector<double> expected_parent_pairs(const GenotypeData& folded, const FrequencyTable& frequencies,
+                                          int offspring, const RelationOptions& options);
+
+}  // namespace morvanti

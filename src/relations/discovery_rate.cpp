@@ -1,0 +1,1 @@
+#include "relations/discovery_rate.h"

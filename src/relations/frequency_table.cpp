@@ -1,0 +1,1 @@
+#include "relations/frequency_table.h"

@@ -1,0 +1,1 @@
+#include "relations/permutation_null.h"

@@ -1,0 +1,1 @@
+#include "relations/scoring.h"

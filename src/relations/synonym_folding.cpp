@@ -1,0 +1,1 @@
+#include "relations/synonym_folding.h"

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "data/genotype_data.h"
+#include "relations/frequency_table.h"
+#include "relations/near_identity.h"
+
+namespace morvanti {
+
+// The collection with every synonym group as one genotype, for the duo and
+// trio searches and the figures that count unrelated clones.
+struct FoldedCollection {
+    // The clones outside groups and one member of each group (its
+    // representative), in file order; loci tables as in the data file.
+    std::unique_ptr<GenotypeData> data;
+    std::vector<int> original;  // per folded clone: its position in the data file
+    std::vector<int> group_of;  // per clone of the data file: its group (0-based), -1 for none
+    // Allele frequencies counted with one member per group: at each locus a
+    // group counts the genotype of its representative, or, where that is not
+    // typed, of its first member typed there.
+    FrequencyTable frequencies;
+};
+
+// The representative of a group is the member typed at most loci, the first
+// in the file of equally typed ones.
+FoldedCollection fold_synonyms(const GenotypeData& data, const std::vector<SynonymGroup>& groups);
+
+}  // namespace morvanti

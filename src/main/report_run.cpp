@@ -4,6 +4,7 @@
 #include "main/report_run.h"
 
 #include <CLI/CLI.hpp>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -22,6 +23,8 @@
 #include "relations/duos.h"
 #include "relations/near_identity.h"
 #include "relations/near_trios.h"
+#include "relations/relation_scores.h"
+#include "relations/synonym_folding.h"
 #include "report/progress_bar.h"
 #include "report/report_contents.h"
 #include "report/report_page.h"
@@ -45,6 +48,9 @@ struct ReportOptions {
     int mismatches = 1;
     std::optional<int> min_loci;
     int threads = 0;
+    double error_rate = 0.01;
+    int permutations = 20;
+    std::uint64_t seed = 1;
     bool quiet = false;
 };
 
@@ -76,6 +82,16 @@ std::optional<int> parse_options(int argc, char** argv, ReportOptions& options) 
         ->check(CLI::Range(1, MAX_LOCI));
     app.add_option("-j,--threads", options.threads, "threads of the searches (default: the CPUs the process may use)")
         ->check(CLI::Range(1, MAX_THREADS));
+    app.add_option("-e,--error-rate", options.error_rate,
+                   "chance that a clone's genotype at a locus is typed wrongly, in the scores")
+        ->check(CLI::Range(0.0, 0.2))
+        ->default_val(0.01);
+    app.add_option("--permutations", options.permutations,
+                   "shuffled collections of the permutation null (0 for none)")
+        ->check(CLI::Range(0, 100000))
+        ->default_val(20);
+    app.add_option("--seed", options.seed, "seed of the permutation null and of sampled chance figures")
+        ->default_val(1);
     app.add_flag("-q,--quiet", options.quiet, "no progress bar");
     try {
         app.parse(argc, argv);
@@ -174,18 +190,37 @@ void find_relations(ReportContents& contents, bool shown) {
         contents.chances = locus_chances(data);
         contents.expected = chance_expectations(data, contents.chances, contents.options.mismatches);
     }
+    const RelationOptions& options = contents.options;
     {
         StepProgress progress(shown, "near-identical pairs");
-        contents.pairs = find_near_identical_pairs(data, contents.options);
+        contents.pairs = find_near_identical_pairs(data, options);
         contents.groups = synonym_groups(contents.pairs);
+        contents.folded = fold_synonyms(data, contents.groups);
+        contents.folded_chances = locus_chances(data, contents.folded.frequencies);
+        score_pairs(contents.pairs, data, contents.folded.frequencies, contents.folded_chances, contents.error_rate,
+                    options.threads);
     }
+    const GenotypeData& folded = *contents.folded.data;
     {
         StepProgress progress(shown, "single parents");
-        contents.duos = find_duos(data, contents.options);
+        contents.duos = find_duos(folded, options);
+        score_duos(contents.duos, contents.folded, options, contents.error_rate);
     }
     {
         StepProgress progress(shown, "near-miss trios");
-        contents.trios = find_near_trios(data, contents.options);
+        contents.trios = find_near_trios(folded, options);
+        score_trios(contents.trios, contents.folded, options, contents.error_rate);
+    }
+    {
+        StepProgress progress(shown, "chances over the tested");
+        contents.run_chances = run_chances(present_masks(data), present_masks(folded), contents.folded_chances,
+                                           options, contents.null_settings.seed);
+    }
+    if (contents.null_settings.permutations > 0) {
+        StepProgress progress(shown, "permutation null");
+        contents.null = permutation_null(data, folded, contents.folded.frequencies, options, contents.null_settings,
+                                         duo_lods(contents.duos), trio_lods(contents.trios));
+        rate_discoveries(contents.duos, contents.trios, contents.null);
     }
     {
         StepProgress progress(shown, "input checks");
@@ -214,6 +249,8 @@ int run_report(int argc, char** argv) {
     contents.options.mismatches = options.mismatches;
     contents.options.min_loci = options.min_loci.value_or(std::max(1, (data->locus_count + 1) / 2));
     contents.options.threads = options.threads;
+    contents.error_rate = options.error_rate;
+    contents.null_settings = {options.permutations, options.seed, options.error_rate};
     find_relations(contents, shown);
 
     {

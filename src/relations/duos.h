@@ -4,7 +4,9 @@
 
 #include "data/genotype_data.h"
 #include "data/locus_mask.h"
+#include "relations/discovery_rate.h"
 #include "relations/relation_options.h"
+#include "relations/scoring.h"
 
 namespace morvanti {
 
@@ -27,6 +29,14 @@ struct Duo {
     // carries one of its alleles there.
     double expected_parents_of_first = 0;
     double expected_parents_of_second = 0;
+    // Filled by the scoring of the lists: the relationship over the compared
+    // loci under the error model (its lod_parent_offspring is the duo's lod),
+    // the synonym groups of the clones (-1 for none) and the false-discovery
+    // rate.
+    PairScore score;
+    int first_group = -1;
+    int second_group = -1;
+    DiscoveryRate rate;
 };
 
 // Frequencies must be stored. A duo needs one compared locus at least, also

@@ -5,6 +5,7 @@
 #include "data/genotype_data.h"
 #include "data/locus_mask.h"
 #include "relations/relation_options.h"
+#include "relations/scoring.h"
 
 namespace morvanti {
 
@@ -19,6 +20,10 @@ struct IdentityPair {
     bool listed_as_synonyms = false;  // the synonym file of morvanti lists the pair
     double chance_unrelated = 1;      // product of PI over the matching loci
     double chance_sibs = 1;           // product of PI(sib) over the matching loci
+    // Filled by the scoring of the lists: the relationship of the two clones
+    // over the compared loci, and the chances above replaced by the chance
+    // that unrelated clones (sibs) agree at least at as many compared loci.
+    PairScore score;
 };
 
 // Clones joined by exact matches (pairs above with no differing locus), each

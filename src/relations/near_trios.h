@@ -6,6 +6,7 @@
 #include "data/genotype_data.h"
 #include "data/locus_mask.h"
 #include "parentage/relationship_ratios.h"
+#include "relations/discovery_rate.h"
 #include "relations/relation_options.h"
 
 namespace morvanti {
@@ -50,6 +51,18 @@ struct NearTrio {
     // fit this offspring as well: their number times the product over the
     // compared loci of the chance that a random pair fits its genotype.
     double expected_pairs = 0;
+    // Filled by the scoring of the lists: the lod under the error model over
+    // every compared locus, whether the three clones also pass with another
+    // of them as the offspring (open), whether the offspring is listed as a
+    // parent of one of its parents, the synonym groups (-1 for none) and the
+    // false-discovery rate.
+    double lod = 0;
+    bool direction_open = false;
+    bool reciprocal = false;
+    int offspring_group = -1;
+    int parent1_group = -1;
+    int parent2_group = -1;
+    DiscoveryRate rate;
 };
 
 // Frequencies must be stored. A trio needs one passing locus at least, also

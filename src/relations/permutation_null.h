@@ -29,11 +29,12 @@ struct NullCount {
 
 struct PermutationNull {
     int permutations = 0;
+    // Near counts hold the exact items too, as the listed counts do.
     NullCount pairs_exact, pairs_near;
     NullCount duos_exact, duos_near;
     NullCount trios_exact, trios_near;
     // Per listed duo (trio), in the order given: the mean number of null
-    // duos (trios) with at least its lod.
+    // duos (trios) with at least its lod. Empty without runs.
     std::vector<double> duo_at_least;
     std::vector<double> trio_at_least;
 };

@@ -24,6 +24,10 @@ struct ListCounts {
     ListCount pairs;
     ListCount duos;
     ListCount trios;
+    // Duos whose genotypes are more likely those of sibs (full or half), or
+    // of one clone, than of parent and offspring.
+    std::size_t duos_likelier_sibs = 0;
+    std::size_t duos_likelier_same = 0;
 };
 
 // The counts of the pairs, duos and trios of a run.

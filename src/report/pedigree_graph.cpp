@@ -148,7 +148,7 @@ std::vector<DrawnEdge> choose_edges(const ReportContents& contents, const Foldin
     for (int index : duos_by_strength(contents.duos)) {
         if (graph.duos_drawn >= limits.duos) break;
         const Duo& duo = contents.duos[static_cast<std::size_t>(index)];
-        if (duo.failing != 0 || !(duo.ratio > 1)) continue;
+        if (duo.failing != 0 || !(duo.score.lod_parent_offspring > 0)) continue;
         const int a = node(folding, duo.first);
         const int b = node(folding, duo.second);
         if (a < 0 || b < 0 || a == b || joined.count(unordered(a, b)) != 0 || !budget.join({a, b}, 1)) continue;

@@ -9,7 +9,10 @@
 #include "relations/duos.h"
 #include "relations/near_identity.h"
 #include "relations/near_trios.h"
+#include "relations/chance_sums.h"
+#include "relations/permutation_null.h"
 #include "relations/relation_options.h"
+#include "relations/synonym_folding.h"
 
 namespace morvanti {
 
@@ -20,8 +23,14 @@ struct ReportContents {
     std::string run_date;  // ISO 8601, local time
     RelationOptions options;
     const GenotypeData* data = nullptr;  // read, coded, frequencies stored
-    std::vector<LocusChances> chances;   // one per locus
-    ChanceExpectations expected;
+    double error_rate = 0.01;            // E of the scores
+    NullSettings null_settings;          // the permutation null asked for
+    std::vector<LocusChances> chances;   // one per locus, from the statistics' frequencies
+    ChanceExpectations expected;         // the figures without missing data, for comparison
+    FoldedCollection folded;             // synonym groups as one genotype each
+    std::vector<LocusChances> folded_chances;  // one per locus, from the folded frequencies
+    RunChances run_chances;              // over the units tested, each over its own loci
+    PermutationNull null;
     std::vector<IdentityPair> pairs;
     std::vector<SynonymGroup> groups;
     std::vector<Duo> duos;

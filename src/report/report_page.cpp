@@ -324,11 +324,11 @@ void put_summary(Page& page) {
         "<p class=\"note\">Exact: no locus differs or fails. Expected by chance: how many pairs of unrelated "
         "clones would agree, and how many unrelated duos and trios would pass the exclusion test, at every "
         "locus (exact) and at all but at most K loci (in all), among the ");
-    page.put(table_fixed(c.expected.tested_pairs, 0));
+    page.put(table_fixed(c.run_chances.tested_pairs, 0));
     page.put(" pairs, ");
-    page.put(table_fixed(c.expected.tested_trios, 0));
+    page.put(table_fixed(c.run_chances.tested_trios, 0));
     page.put(" trios and ");
-    page.put(table_fixed(c.expected.tested_duos, 0));
+    page.put(table_fixed(c.run_chances.tested_duos, 0));
     page.put(
         " duos tested. A count near its expectation says that most of the listed items may be chance.</p>\n"
         "</section>\n");
@@ -614,6 +614,7 @@ void put_trio_table(Page& page, const std::vector<int>& rows, bool near) {
         "\">\n<thead><tr><th>Offspring</th><th>Parent (1)</th><th>Parent (2)</th>"
         "<th class=\"n\">Loci compared</th>");
     if (near) page.put("<th>Failing loci</th>");
+    page.put("<th class=\"n\">lod</th>");
     for (const char* name : RATIO_NAMES) {
         page.put("<th class=\"n\">");
         page.put(name);
@@ -621,6 +622,7 @@ void put_trio_table(Page& page, const std::vector<int>& rows, bool near) {
     }
     page.put("<th class=\"n\">Expected pairs</th>");
     if (!near) page.put("<th>In parents file</th>");
+    page.put("<th>Direction</th><th>Reciprocal</th>");
     page.put("</tr></thead>\n<tbody>\n");
     const std::size_t shown = shown_rows(rows.size());
     for (std::size_t i = 0; i < shown; ++i) {
@@ -653,6 +655,7 @@ void put_trio_table(Page& page, const std::vector<int>& rows, bool near) {
             }
             page.put("</td>");
         }
+        page.number_cell(table_fixed(trio.lod, 4));
         for (std::size_t r = 0; r < 5; ++r) {
             page.put("<td class=\"n\">");
             page.put(ratio(trio.observed.values[r]));
@@ -662,6 +665,8 @@ void put_trio_table(Page& page, const std::vector<int>& rows, bool near) {
         }
         page.number_cell(chance(trio.expected_pairs));
         if (!near) page.cell(trio.in_parents_file ? "yes" : "no");
+        page.cell(trio.direction_open ? "open" : "certain");
+        page.cell(trio.reciprocal ? "yes" : "no");
         page.put("</tr>\n");
     }
     page.put("</tbody></table></div>\n");
@@ -681,7 +686,10 @@ void put_parentage(Page& page) {
     } else {
         page.put(
             "<p>An offspring and two parents that pass the exclusion test at every locus compared, the "
-            "strongest first. The ratios are combined over the loci, with the observed frequencies and, "
+            "strongest first by lod, the natural log of the likelihood ratio against two unrelated "
+            "parents under the error model (every compared locus counts). Direction: open when another of "
+            "the three clones also passes as the offspring of the other two; reciprocal: the offspring is "
+            "listed as a parent of one of its parents. The ratios are combined over the loci, with the observed frequencies and, "
             "below in grey, with their 95% upper limits: XxY against two unknown parents, (1)xX and "
             "(2)xX against one of the parents with an unknown partner, rel(2)x(1) and rel(1)x(2) against "
             "a relative of a parent in its place. Expected pairs: how many unrelated pairs of this "
@@ -706,8 +714,8 @@ void put_parentage(Page& page) {
         page.loci(c.options.mismatches);
         page.put(
             ", with the failing loci and their likely cause: a null allele (a parent and the offspring "
-            "homozygous for different alleles), one repeat step (a sizing error), or a mismatch. The "
-            "ratios are over the passing loci.</p>\n");
+            "homozygous for different alleles), one repeat step (a sizing error), or a mismatch. The lod "
+            "counts the failing loci as typing errors; the ratios are over the passing loci.</p>\n");
         put_trio_table(page, near, true);
     }
 
@@ -721,19 +729,32 @@ void put_parentage(Page& page) {
     page.put("<p>Pairs of clones that share an allele at every compared locus but at most ");
     page.number(c.options.mismatches);
     page.put(
-        ": one may be a parent of the other (genotypes cannot tell which). The ratio weighs "
-        "parent and offspring against unrelated clones; expected parents: how many unrelated clones of "
-        "the collection would fit as a parent of each as well. All duos are in "
+        ": one may be a parent of the other (genotypes cannot tell which). The lod weighs "
+        "parent and offspring against unrelated clones under the error model; the relationship is the "
+        "likeliest of same clone, parent-offspring, full sibs, half sibs and unrelated; expected parents: "
+        "how many unrelated clones of the collection would fit as a parent of each as well. All duos are in "
         "<a href=\"duos.tsv\">duos.tsv</a>.</p>\n");
+    {
+        const ListCounts counts = list_counts(c);
+        page.put("<p class=\"note\">Of the ");
+        page.number(static_cast<long long>(c.duos.size()));
+        page.put(" duos, ");
+        page.number(static_cast<long long>(counts.duos_likelier_sibs));
+        page.put(" are more likely sibs and ");
+        page.number(static_cast<long long>(counts.duos_likelier_same));
+        page.put(" more likely the same clone than parent and offspring.</p>\n");
+    }
     page.put("<div class=\"wrap\"><table class=\"sortable duos\">\n");
-    page.head({"Clone", "Clone", "Loci compared", "Failing loci", "Ratio", "Expected parents of first",
-               "Expected parents of second"},
-              {"Loci compared", "Ratio", "Expected parents of first", "Expected parents of second"});
+    page.head({"Clone", "Clone", "Loci compared", "Failing loci", "lod", "Relationship", "Ratio",
+               "Expected parents of first", "Expected parents of second"},
+              {"Loci compared", "lod", "Ratio", "Expected parents of first", "Expected parents of second"});
     const std::vector<int> order = duos_by_strength(c.duos);
     const std::size_t shown = shown_rows(order.size());
     for (std::size_t i = 0; i < shown; ++i) {
         const Duo& duo = c.duos[static_cast<std::size_t>(order[i])];
         page.two_clone_cells("duo", duo.first, duo.second, duo.compared, duo.failing);
+        page.number_cell(table_fixed(duo.score.lod_parent_offspring, 4));
+        page.cell(relationship_text(duo.score.most_likely));
         page.number_cell(ratio(duo.ratio));
         page.number_cell(chance(duo.expected_parents_of_first));
         page.number_cell(chance(duo.expected_parents_of_second));

@@ -26,14 +26,14 @@ std::vector<int> order_by(std::size_t count, Key key) {
 std::vector<int> trios_by_strength(const std::vector<NearTrio>& trios) {
     return order_by(trios.size(), [&](int i) {
         const NearTrio& t = trios[static_cast<std::size_t>(i)];
-        return std::make_tuple(t.failing.size(), larger_first(t.observed.values[0]), t.offspring, t.parent1, t.parent2);
+        return std::make_tuple(larger_first(t.lod), t.offspring, t.parent1, t.parent2);
     });
 }
 
 std::vector<int> duos_by_strength(const std::vector<Duo>& duos) {
     return order_by(duos.size(), [&](int i) {
         const Duo& d = duos[static_cast<std::size_t>(i)];
-        return std::make_tuple(std::popcount(d.failing), larger_first(d.ratio), d.first, d.second);
+        return std::make_tuple(larger_first(d.score.lod_parent_offspring), d.first, d.second);
     });
 }
 

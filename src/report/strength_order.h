@@ -12,11 +12,10 @@ namespace morvanti {
 // report page shows them in this order and the pedigree draws the first ones.
 // Ties go by the clones' positions, so the order is the same on every run.
 
-// Fewer failing loci first, then the larger combined ratio XxY (observed
-// frequencies).
+// The larger lod first (the error model counts every failing locus).
 std::vector<int> trios_by_strength(const std::vector<NearTrio>& trios);
 
-// Fewer failing loci first, then the larger ratio.
+// The larger lod first.
 std::vector<int> duos_by_strength(const std::vector<Duo>& duos);
 
 // Fewer differing loci first, then the smaller chance that unrelated clones

@@ -1,5 +1,6 @@
 #include "report/summary.h"
 
+#include <algorithm>
 #include <map>
 
 #include "format/table_number.h"
@@ -53,6 +54,9 @@ void write_summary(const ReportContents& contents, const std::string& folder, Te
     put_count(out, "Synonym groups: ", contents.groups.size());
     out.put('\n');
     put_list(out, counts.duos);
+    put_count(out, "  of them more likely sibs than parent and offspring: ", counts.duos_likelier_sibs);
+    put_count(out, ", more likely the same clone: ", counts.duos_likelier_same);
+    out.put('\n');
     put_list(out, counts.trios);
 
     std::map<std::string, std::size_t> per_check;

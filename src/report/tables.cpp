@@ -13,6 +13,7 @@ namespace {
 
 constexpr int FREQUENCY_DECIMALS = 6;
 constexpr int SHARE_DECIMALS = 4;
+constexpr int LOD_DECIMALS = 4;
 
 const GenotypeData& data_of(const ReportContents& contents) { return *contents.data; }
 
@@ -88,6 +89,29 @@ std::string locus_list(const ReportContents& contents, LocusMask mask) {
 
 int count_of(LocusMask mask) { return std::popcount(mask); }
 
+// A synonym group's number (from 1), NA for a clone outside groups.
+void group_cell(Row& row, int group) { row.position(group); }
+
+void lod_cell(Row& row, double lod) { row.text(table_fixed(lod, LOD_DECIMALS)); }
+
+// The relationship columns of a pair or duo: lod parent-offspring against
+// unrelated, against full sibs and against half sibs, and the likeliest class.
+void relationship_cells(Row& row, const PairScore& score) {
+    lod_cell(row, score.lod_parent_offspring);
+    lod_cell(row, score.lod_parent_offspring - score.lod_full_sibs);
+    lod_cell(row, score.lod_parent_offspring - score.lod_half_sibs);
+    row.text(relationship_text(score.most_likely));
+}
+
+// The false-discovery columns; NA without a permutation null.
+void rate_cells(Row& row, const DiscoveryRate& rate, bool rated) {
+    if (!rated) {
+        row.text("NA").text("NA").text("NA");
+        return;
+    }
+    row.text(table_exponent(rate.null_at_least)).text(table_exponent(rate.fdr)).flag(rate.fdr_bound);
+}
+
 // The cells of a pair or duo up to its listed loci: both clones, the loci
 // compared, and the count and names of those that differ or fail.
 void two_clone_cells(Row& row, const ReportContents& contents, int first, int second, LocusMask compared,
@@ -124,7 +148,8 @@ void write_loci_table(const ReportContents& contents, TextBuffer& out) {
 }
 
 void write_alleles_table(const ReportContents& contents, TextBuffer& out) {
-    header(out, {"locus", "locus_name", "size", "copies", "frequency", "upper_limit"});
+    header(out, {"locus", "locus_name", "size", "copies", "frequency", "upper_limit", "folded_frequency"});
+    const FrequencyTable& folded = contents.folded.frequencies;
     const GenotypeData& data = data_of(contents);
     for (int k = 0; k < data.locus_count; ++k) {
         const LocusTable& locus = data.loci[static_cast<std::size_t>(k)];
@@ -134,6 +159,7 @@ void write_alleles_table(const ReportContents& contents, TextBuffer& out) {
             row.position(k).text(locus_name(contents, k)).number(locus.allele_sizes[at]).number(locus.copy_counts[at]);
             row.text(table_fixed(locus.frequencies[at], FREQUENCY_DECIMALS));
             row.text(table_fixed(upper_confidence_limit(locus.copy_counts[at], locus.gene_count), FREQUENCY_DECIMALS));
+            row.text(folded.has(k, a) ? table_fixed(folded.at(k, a), FREQUENCY_DECIMALS) : std::string("NA"));
         }
     }
 }
@@ -141,12 +167,13 @@ void write_alleles_table(const ReportContents& contents, TextBuffer& out) {
 void write_pairs_table(const ReportContents& contents, TextBuffer& out) {
     header(out, {"first_position", "first_number", "first_name", "second_position", "second_number", "second_name",
                  "compared_loci", "differing_loci", "differing_names", "synonyms_in_morvanti", "chance_unrelated",
-                 "chance_sibs"});
+                 "chance_sibs", "lod", "lod_po_fs", "lod_po_hs", "relationship"});
     for (const IdentityPair& pair : contents.pairs) {
         Row row(out);
         two_clone_cells(row, contents, pair.first, pair.second, pair.compared, pair.differing);
         row.flag(pair.listed_as_synonyms);
         row.text(table_exponent(pair.chance_unrelated)).text(table_exponent(pair.chance_sibs));
+        relationship_cells(row, pair.score);
     }
 }
 
@@ -166,12 +193,18 @@ void write_groups_table(const ReportContents& contents, TextBuffer& out) {
 void write_duos_table(const ReportContents& contents, TextBuffer& out) {
     header(out, {"first_position", "first_number", "first_name", "second_position", "second_number", "second_name",
                  "compared_loci", "failing_loci", "failing_names", "ratio", "expected_parents_of_first",
-                 "expected_parents_of_second"});
+                 "expected_parents_of_second", "first_group", "second_group", "lod", "lod_po_fs", "lod_po_hs",
+                 "relationship", "null_at_least", "fdr", "fdr_bound"});
+    const bool rated = contents.null.permutations > 0;
     for (const Duo& duo : contents.duos) {
         Row row(out);
         two_clone_cells(row, contents, duo.first, duo.second, duo.compared, duo.failing);
         row.text(table_exponent(duo.ratio));
         row.text(table_exponent(duo.expected_parents_of_first)).text(table_exponent(duo.expected_parents_of_second));
+        group_cell(row, duo.first_group);
+        group_cell(row, duo.second_group);
+        relationship_cells(row, duo.score);
+        rate_cells(row, duo.rate, rated);
     }
 }
 
@@ -182,20 +215,11 @@ void write_trios_table(const ReportContents& contents, TextBuffer& out) {
                  "failing_causes",        "in_parents_file",    "ratio_xxy_observed",    "ratio_1xx_observed",
                  "ratio_rel2x1_observed", "ratio_2xx_observed", "ratio_rel1x2_observed", "ratio_xxy_upper",
                  "ratio_1xx_upper",       "ratio_rel2x1_upper", "ratio_2xx_upper",       "ratio_rel1x2_upper",
-                 "expected_parent_pairs"});
-    // By offspring, then by the parents, so that the candidates of one
-    // offspring stand together.
-    std::vector<std::size_t> order(contents.trios.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const NearTrio& x = contents.trios[a];
-        const NearTrio& y = contents.trios[b];
-        if (x.offspring != y.offspring) return x.offspring < y.offspring;
-        if (x.parent1 != y.parent1) return x.parent1 < y.parent1;
-        return x.parent2 < y.parent2;
-    });
-    for (const std::size_t index : order) {
-        const NearTrio& trio = contents.trios[index];
+                 "expected_parent_pairs", "offspring_group",  "parent1_group",         "parent2_group",
+                 "lod",                   "direction",          "reciprocal",            "null_at_least",
+                 "fdr",                   "fdr_bound"});
+    const bool rated = contents.null.permutations > 0;
+    for (const NearTrio& trio : contents.trios) {
         Row row(out);
         clone_cells(row, contents, trio.offspring);
         clone_cells(row, contents, trio.parent1);
@@ -215,6 +239,53 @@ void write_trios_table(const ReportContents& contents, TextBuffer& out) {
         for (const double value : trio.observed.values) row.text(table_exponent(value));
         for (const double value : trio.upper.values) row.text(table_exponent(value));
         row.text(table_exponent(trio.expected_pairs));
+        group_cell(row, trio.offspring_group);
+        group_cell(row, trio.parent1_group);
+        group_cell(row, trio.parent2_group);
+        lod_cell(row, trio.lod);
+        row.text(trio.direction_open ? "open" : "certain").flag(trio.reciprocal);
+        rate_cells(row, trio.rate, rated);
+    }
+}
+
+void write_chance_table(const ReportContents& contents, TextBuffer& out) {
+    const PermutationNull& null = contents.null;
+    const bool points = null.permutations >= 100;
+    if (points) {
+        header(out, {"list", "kind", "listed", "expected", "expected_se", "permutation_mean", "permutation_se",
+                     "permutation_low", "permutation_high"});
+    } else {
+        header(out, {"list", "kind", "listed", "expected", "expected_se", "permutation_mean", "permutation_se"});
+    }
+    const RunChances& chances = contents.run_chances;
+    std::size_t listed[3][2] = {{0, contents.pairs.size()}, {0, contents.duos.size()}, {0, contents.trios.size()}};
+    for (const IdentityPair& pair : contents.pairs) listed[0][0] += pair.differing == 0 ? 1 : 0;
+    for (const Duo& duo : contents.duos) listed[1][0] += duo.failing == 0 ? 1 : 0;
+    for (const NearTrio& trio : contents.trios) listed[2][0] += trio.failing.empty() ? 1 : 0;
+    const struct {
+        const char* list;
+        const char* kind;
+        std::size_t listed;
+        const ChanceEstimate& expected;
+        const NullCount& permuted;
+    } rows[] = {
+        {"pairs", "exact", listed[0][0], chances.pairs_exact, null.pairs_exact},
+        {"pairs", "near", listed[0][1], chances.pairs_near, null.pairs_near},
+        {"duos", "exact", listed[1][0], chances.duos_exact, null.duos_exact},
+        {"duos", "near", listed[1][1], chances.duos_near, null.duos_near},
+        {"trios", "exact", listed[2][0], chances.trios_exact, null.trios_exact},
+        {"trios", "near", listed[2][1], chances.trios_near, null.trios_near},
+    };
+    for (const auto& line : rows) {
+        Row row(out);
+        row.text(line.list).text(line.kind).number(static_cast<long long>(line.listed));
+        row.text(table_exponent(line.expected.value)).text(table_exponent(line.expected.standard_error));
+        if (null.permutations <= 0) {
+            row.text("NA").text("NA");
+            continue;
+        }
+        row.text(table_exponent(line.permuted.mean)).text(table_exponent(line.permuted.standard_error));
+        if (points) row.text(table_exponent(line.permuted.low)).text(table_exponent(line.permuted.high));
     }
 }
 

@@ -19,6 +19,9 @@ void write_groups_table(const ReportContents& contents, TextBuffer& out);
 void write_duos_table(const ReportContents& contents, TextBuffer& out);
 void write_trios_table(const ReportContents& contents, TextBuffer& out);
 void write_checks_table(const ReportContents& contents, TextBuffer& out);
+// One row per list (pairs, duos, trios) and kind (exact; near: at most K
+// failing): listed, expected by chance, and the permutation null.
+void write_chance_table(const ReportContents& contents, TextBuffer& out);
 
 // A table file and its writer, in the order they are written.
 struct TableFile {
@@ -28,7 +31,7 @@ struct TableFile {
 inline constexpr TableFile TABLE_FILES[] = {
     {"loci.tsv", write_loci_table},     {"alleles.tsv", write_alleles_table}, {"pairs.tsv", write_pairs_table},
     {"groups.tsv", write_groups_table}, {"duos.tsv", write_duos_table},       {"trios.tsv", write_trios_table},
-    {"checks.tsv", write_checks_table},
+    {"checks.tsv", write_checks_table}, {"chance.tsv", write_chance_table},
 };
 
 // A name made fit for one cell.

@@ -14,18 +14,12 @@
 #include <optional>
 #include <string>
 
-#include "checks/input_checks.h"
 #include "data/data_reader.h"
 #include "format/console.h"
 #include "main/base_name.h"
 #include "parentage/thread_count.h"
-#include "relations/chance.h"
-#include "relations/duos.h"
-#include "relations/near_identity.h"
-#include "relations/near_trios.h"
-#include "relations/relation_scores.h"
-#include "relations/synonym_folding.h"
 #include "report/progress_bar.h"
+#include "report/report_analysis.h"
 #include "report/report_contents.h"
 #include "report/report_page.h"
 #include "report/summary.h"
@@ -50,7 +44,7 @@ struct ReportOptions {
     int threads = 0;
     double error_rate = 0.01;
     int permutations = 20;
-    std::uint64_t seed = 1;
+    std::int64_t seed = 1;
     bool quiet = false;
 };
 
@@ -91,6 +85,7 @@ std::optional<int> parse_options(int argc, char** argv, ReportOptions& options) 
         ->check(CLI::Range(0, 100000))
         ->default_val(20);
     app.add_option("--seed", options.seed, "seed of the permutation null and of sampled chance figures")
+        ->check(CLI::NonNegativeNumber)
         ->default_val(1);
     app.add_flag("-q,--quiet", options.quiet, "no progress bar");
     try {
@@ -183,51 +178,6 @@ std::string default_folder(const std::string& data_path) {
     return base + "report";
 }
 
-void find_relations(ReportContents& contents, bool shown) {
-    const GenotypeData& data = *contents.data;
-    {
-        StepProgress progress(shown, "chances");
-        contents.chances = locus_chances(data);
-        contents.expected = chance_expectations(data, contents.chances, contents.options.mismatches);
-    }
-    const RelationOptions& options = contents.options;
-    {
-        StepProgress progress(shown, "near-identical pairs");
-        contents.pairs = find_near_identical_pairs(data, options);
-        contents.groups = synonym_groups(contents.pairs);
-        contents.folded = fold_synonyms(data, contents.groups);
-        contents.folded_chances = locus_chances(data, contents.folded.frequencies);
-        score_pairs(contents.pairs, data, contents.folded.frequencies, contents.folded_chances, contents.error_rate,
-                    options.threads);
-    }
-    const GenotypeData& folded = *contents.folded.data;
-    {
-        StepProgress progress(shown, "single parents");
-        contents.duos = find_duos(folded, options);
-        score_duos(contents.duos, contents.folded, options, contents.error_rate);
-    }
-    {
-        StepProgress progress(shown, "near-miss trios");
-        contents.trios = find_near_trios(folded, options);
-        score_trios(contents.trios, contents.folded, options, contents.error_rate);
-    }
-    {
-        StepProgress progress(shown, "chances over the tested");
-        contents.run_chances = run_chances(present_masks(data), present_masks(folded), contents.folded_chances,
-                                           options, contents.null_settings.seed);
-    }
-    if (contents.null_settings.permutations > 0) {
-        StepProgress progress(shown, "permutation null");
-        contents.null = permutation_null(data, folded, contents.folded.frequencies, options, contents.null_settings,
-                                         duo_lods(contents.duos), trio_lods(contents.trios));
-        rate_discoveries(contents.duos, contents.trios, contents.null);
-    }
-    {
-        StepProgress progress(shown, "input checks");
-        contents.checks = check_input(data, contents.data_path);
-    }
-}
-
 int run_report(int argc, char** argv) {
     ReportOptions options;
     if (const auto status = parse_options(argc, argv, options)) return *status;
@@ -250,8 +200,8 @@ int run_report(int argc, char** argv) {
     contents.options.min_loci = options.min_loci.value_or(std::max(1, (data->locus_count + 1) / 2));
     contents.options.threads = options.threads;
     contents.error_rate = options.error_rate;
-    contents.null_settings = {options.permutations, options.seed, options.error_rate};
-    find_relations(contents, shown);
+    contents.null_settings = {options.permutations, static_cast<std::uint64_t>(options.seed), options.error_rate};
+    analyse_collection(contents, shown);
 
     {
         StepProgress progress(shown, "tables");

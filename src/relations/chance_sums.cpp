@@ -25,31 +25,66 @@ UnitRules rules_of(const RelationOptions& options, bool count_passing) {
     return {std::clamp(options.mismatches, 0, MAX_LOCI), std::max(options.min_loci, 1), count_passing};
 }
 
-// The chance that a unit over the loci `compared` passes by chance, failing
-// at no more than f loci, for f = 0 to the rules' mismatches: by_failing[f].
-// False, with every entry 0, for a unit with too few loci. The recurrence
-// is that of chance_at_most_failing, kept on the stack: it runs for every
-// group combination and every sampled unit.
-bool unit_chance(LocusMask compared, const LocusPasses& pass, const UnitRules& rules, double* by_failing) {
-    const int loci = std::popcount(compared);
-    std::fill(by_failing, by_failing + rules.mismatches + 1, 0.0);
-    if (loci < rules.min_loci) return false;
-    // A trio passing at fewer than M loci is no unit of its list.
-    const int allowed = rules.count_passing ? std::min(rules.mismatches, loci - rules.min_loci) : rules.mismatches;
-    std::array<double, MAX_LOCI + 1> at{};
-    at[0] = 1.0;
+using ByFailing = std::array<double, MAX_LOCI + 1>;
+
+// at[f], f = 0 to `allowed`: the chance that exactly f of the loci fail,
+// by the recurrence of chance_at_most_failing. For the few failures a list
+// allows, the counts stay in registers (a fixed array per count).
+template <int Allowed>
+void failure_counts(LocusMask compared, const LocusPasses& pass, ByFailing& at) {
+    std::array<double, Allowed + 1> local{};
+    local[0] = 1.0;
     for (LocusMask left = compared; left != 0; left &= left - 1) {
         const double p = pass[static_cast<std::size_t>(std::countr_zero(left))];
-        for (int f = allowed; f > 0; --f) {
-            const auto i = static_cast<std::size_t>(f);
-            at[i] = at[i] * p + at[i - 1] * (1.0 - p);
-        }
+        for (std::size_t f = Allowed; f > 0; --f) local[f] = local[f] * p + local[f - 1] * (1.0 - p);
+        local[0] = local[0] * p;
+    }
+    std::copy(local.begin(), local.end(), at.begin());
+}
+
+void failure_counts(LocusMask compared, const LocusPasses& pass, int allowed, ByFailing& at) {
+    switch (allowed) {
+        case 0:
+            return failure_counts<0>(compared, pass, at);
+        case 1:
+            return failure_counts<1>(compared, pass, at);
+        case 2:
+            return failure_counts<2>(compared, pass, at);
+        case 3:
+            return failure_counts<3>(compared, pass, at);
+        case 4:
+            return failure_counts<4>(compared, pass, at);
+        case 5:
+            return failure_counts<5>(compared, pass, at);
+        default:
+            break;
+    }
+    at[0] = 1.0;
+    std::fill_n(at.begin() + 1, allowed, 0.0);
+    for (LocusMask left = compared; left != 0; left &= left - 1) {
+        const double p = pass[static_cast<std::size_t>(std::countr_zero(left))];
+        for (auto f = static_cast<std::size_t>(allowed); f > 0; --f) at[f] = at[f] * p + at[f - 1] * (1.0 - p);
         at[0] = at[0] * p;
     }
+}
+
+// The chance that a unit over the loci `compared` passes by chance, failing
+// at no more than f loci, for f = 0 to the rules' mismatches: by_failing[f].
+// False, with those entries 0, for a unit with too few loci.
+bool unit_chance(LocusMask compared, const LocusPasses& pass, const UnitRules& rules, ByFailing& by_failing) {
+    const int loci = std::popcount(compared);
+    if (loci < rules.min_loci) {
+        std::fill_n(by_failing.begin(), rules.mismatches + 1, 0.0);
+        return false;
+    }
+    // A trio passing at fewer than M loci is no unit of its list.
+    const int allowed = rules.count_passing ? std::min(rules.mismatches, loci - rules.min_loci) : rules.mismatches;
+    ByFailing at;
+    failure_counts(compared, pass, allowed, at);
     double sum = 0;
     for (int f = 0; f <= rules.mismatches; ++f) {
         if (f <= allowed) sum += at[static_cast<std::size_t>(f)];
-        by_failing[f] = sum;
+        by_failing[static_cast<std::size_t>(f)] = sum;
     }
     return true;
 }
@@ -73,12 +108,6 @@ MaskGroups group_masks(std::vector<LocusMask> masks) {
     return groups;
 }
 
-// Unordered pairs of groups, a group with itself included.
-double group_pairs(const MaskGroups& groups) {
-    const auto g = static_cast<double>(groups.masks.size());
-    return g * (g + 1.0) / 2.0;
-}
-
 // Calls visit(weight, i, j) for every unordered pair of clones taken from
 // groups i <= j, once per group pair with the number of such clone pairs.
 template <typename Visit>
@@ -91,8 +120,23 @@ void for_each_group_pair(const MaskGroups& groups, Visit visit) {
     }
 }
 
-// A uniform draw below `bound` (> 0), by rejection, so that it is the same
-// on every host and exactly uniform.
+// The units of a set of clones: unordered pairs (one other clone), or a
+// clone with an unordered pair of two others (two).
+double unit_count(std::size_t clones, int others) {
+    const auto n = static_cast<double>(clones);
+    if (clones < static_cast<std::size_t>(others) + 1) return 0.0;
+    return others == 1 ? n * (n - 1.0) / 2.0 : n * (n - 1.0) * (n - 2.0) / 2.0;
+}
+
+// The same in unsigned arithmetic, exact modulo 2^64.
+std::uint64_t unit_count_modular(std::uint64_t n, int others) {
+    if (n < static_cast<std::uint64_t>(others) + 1) return 0;
+    const auto half_product = [](std::uint64_t a) { return a % 2 == 0 ? a / 2 * (a - 1) : (a - 1) / 2 * a; };
+    return others == 1 ? half_product(n) : n * half_product(n - 1);
+}
+
+// A uniform draw below `bound` (> 0), by rejection, so that it is exactly
+// uniform and the same on every host.
 std::uint64_t draw_below(std::mt19937_64& random, std::uint64_t bound) {
     const std::uint64_t threshold = (0 - bound) % bound;
     for (;;) {
@@ -101,7 +145,7 @@ std::uint64_t draw_below(std::mt19937_64& random, std::uint64_t bound) {
     }
 }
 
-// Seeds of the separate streams of one run or row.
+// Seeds of the separate streams of one run or row (a splitmix64 step).
 std::uint64_t mixed_seed(std::uint64_t seed, std::uint64_t stream) {
     std::uint64_t z = seed + (stream + 1) * 0x9E3779B97F4A7C15u;
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
@@ -109,66 +153,112 @@ std::uint64_t mixed_seed(std::uint64_t seed, std::uint64_t stream) {
     return z ^ (z >> 31);
 }
 
-// Sums over units of their tested indicator and exact and near chances.
-struct UnitSums {
-    double tested = 0;
-    double exact = 0;
-    double near = 0;
+enum class SumMethod { groups, subsets, sample };
 
-    void add(double weight, LocusMask compared, const LocusPasses& pass, const UnitRules& rules) {
-        std::array<double, MAX_LOCI + 1> by_failing{};
-        if (!unit_chance(compared, pass, rules, by_failing.data())) return;
-        tested += weight;
-        exact += weight * by_failing[0];
-        near += weight * by_failing[static_cast<std::size_t>(rules.mismatches)];
-    }
+// The loci typed in every clone, and those typed in some but not all.
+struct TypedLoci {
+    LocusMask everywhere = 0;
+    LocusMask varying = 0;
 };
 
-// The mean and spread of values drawn one by one (Welford's update).
-struct Moments {
-    double count = 0;
-    double mean = 0;
-    double squares = 0;
-
-    void add(double value) {
-        count += 1.0;
-        const double delta = value - mean;
-        mean += delta / count;
-        squares += delta * (value - mean);
+TypedLoci typed_loci(const std::vector<LocusMask>& masks) {
+    LocusMask all = ~LocusMask{0};
+    LocusMask some = 0;
+    for (const LocusMask mask : masks) {
+        all &= mask;
+        some |= mask;
     }
-    // The sum over `units` units estimated from the draws.
-    ChanceEstimate total(double units) const {
-        ChanceEstimate estimate;
-        estimate.sampled = true;
-        estimate.value = units * mean;
-        if (count > 1.0) estimate.standard_error = units * std::sqrt(squares / (count - 1.0) / count);
-        return estimate;
-    }
-};
-
-struct RunSums {
-    double tested = 0;
-    ChanceEstimate exact, near;
-};
-
-RunSums exact_sums(const UnitSums& sums) {
-    RunSums run;
-    run.tested = sums.tested;
-    run.exact.value = sums.exact;
-    run.near.value = sums.near;
-    return run;
+    return {all, some & ~all};
 }
 
-// Draws units (a clone and `others` further distinct clones, unordered
-// among themselves) uniformly and estimates the sums over all `units` units.
-RunSums sampled_sums(const std::vector<LocusMask>& masks, int others, double units, const LocusPasses& pass,
-                     const UnitRules& rules, std::uint64_t samples, std::uint64_t seed) {
+// The bits of `varying` held by the mask, packed into the low bits.
+std::size_t packed(LocusMask mask, LocusMask varying) {
+    std::size_t bits = 0;
+    std::size_t bit = 1;
+    for (LocusMask left = varying; left != 0; left &= left - 1, bit <<= 1)
+        if ((mask & left & (~left + 1)) != 0) bits |= bit;
+    return bits;
+}
+
+LocusMask unpacked(std::size_t bits, LocusMask varying) {
+    LocusMask mask = 0;
+    for (LocusMask left = varying; left != 0 && bits != 0; left &= left - 1, bits >>= 1)
+        if ((bits & 1) != 0) mask |= left & (~left + 1);
+    return mask;
+}
+
+// Calls step(entry of set s, entry of s with one more locus) for each locus
+// and each set without it, the sets of one locus after those of the last.
+template <typename Step>
+void over_supersets(std::vector<std::uint64_t>& sets, Step step) {
+    for (std::size_t bit = 1; bit < sets.size(); bit <<= 1)
+        for (std::size_t base = 0; base < sets.size(); base += 2 * bit)
+            for (std::size_t s = base; s < base + bit; ++s) step(sets[s], sets[s + bit]);
+}
+
+// Visits the units with their compared loci, visit(weight, compared), so
+// that the sum of weight times the unit's chance is the sum over all units.
+// Grouped by mask (a trio through the pairs grouped by the loci both have:
+// every clone as offspring of every pair, less twice each pair for the
+// units whose offspring is one of the pair, where the trio compares the
+// pair's loci); by every set of the varying loci (the units counted over
+// supersets of each set, then the counts inverted); or sampled, each drawn
+// unit with weight 1 (the caller scales by the units over the draws).
+template <typename Visit>
+SumMethod visit_units(const std::vector<LocusMask>& masks, int others, const ChanceBudget& budget, std::uint64_t seed,
+                      Visit visit) {
+    if (unit_count(masks.size(), others) == 0.0) return SumMethod::groups;
+    const MaskGroups groups = group_masks(masks);
+    const TypedLoci loci = typed_loci(masks);
+    const auto g = static_cast<double>(groups.masks.size());
+    const double pair_work = g * (g + 1.0) / 2.0;
+    // For trios the pairs' masks are bounded by the group pairs.
+    const double group_work = others == 1 ? pair_work : pair_work * (g + 1.0);
+    const int varying = std::popcount(loci.varying);
+    // A set of loci costs about one evaluation, as a group combination does.
+    const double subset_work = std::ldexp(1.0, varying);
+    const bool subsets_fit = varying <= std::min(budget.subset_loci, 30);
+
+    const bool groups_cheaper = group_work <= budget.combinations && (!subsets_fit || group_work <= subset_work);
+    if (subsets_fit && !groups_cheaper) {
+        std::vector<std::uint64_t> units(std::size_t{1} << varying, 0);
+        for (const LocusMask mask : masks) ++units[packed(mask, loci.varying)];
+        // Clones typed at least at each set of loci, then the units among
+        // them, then the units typed at exactly that set: sums over supersets
+        // and their inverse, exact in unsigned arithmetic.
+        over_supersets(units, [](std::uint64_t& set, std::uint64_t superset) { set += superset; });
+        for (std::uint64_t& count : units) count = unit_count_modular(count, others);
+        over_supersets(units, [](std::uint64_t& set, std::uint64_t superset) { set -= superset; });
+        for (std::size_t s = 0; s < units.size(); ++s)
+            if (units[s] != 0) visit(static_cast<double>(units[s]), loci.everywhere | unpacked(s, loci.varying));
+        return SumMethod::subsets;
+    }
+    if (others == 1 && pair_work <= budget.combinations) {
+        for_each_group_pair(groups, [&](double weight, std::size_t i, std::size_t j) {
+            visit(weight, groups.masks[i] & groups.masks[j]);
+        });
+        return SumMethod::groups;
+    }
+    if (others == 2 && pair_work <= budget.combinations) {
+        std::unordered_map<LocusMask, double> pairs_by_mask;
+        for_each_group_pair(groups, [&](double weight, std::size_t i, std::size_t j) {
+            pairs_by_mask[groups.masks[i] & groups.masks[j]] += weight;
+        });
+        if (pair_work + g * static_cast<double>(pairs_by_mask.size()) <= budget.combinations) {
+            // In mask order, so that the sums do not depend on the hash table.
+            std::vector<std::pair<LocusMask, double>> shared(pairs_by_mask.begin(), pairs_by_mask.end());
+            std::sort(shared.begin(), shared.end());
+            for (std::size_t i = 0; i < groups.masks.size(); ++i)
+                for (const auto& [both, count] : shared) visit(groups.counts[i] * count, groups.masks[i] & both);
+            for_each_group_pair(groups, [&](double weight, std::size_t i, std::size_t j) {
+                visit(-2.0 * weight, groups.masks[i] & groups.masks[j]);
+            });
+            return SumMethod::groups;
+        }
+    }
     std::mt19937_64 random(seed);
     const auto n = static_cast<std::uint64_t>(masks.size());
-    Moments exact, near;
-    double tested = 0;
-    std::array<double, MAX_LOCI + 1> by_failing{};
-    for (std::uint64_t s = 0; s < samples; ++s) {
+    for (std::uint64_t s = 0; s < std::max<std::uint64_t>(budget.samples, 1); ++s) {
         const std::uint64_t a = draw_below(random, n);
         std::uint64_t b = draw_below(random, n - 1);
         if (b >= a) ++b;
@@ -180,74 +270,77 @@ RunSums sampled_sums(const std::vector<LocusMask>& masks, int others, double uni
             if (c >= std::max(a, b)) ++c;
             compared &= masks[c];
         }
-        if (unit_chance(compared, pass, rules, by_failing.data())) tested += 1.0;
-        exact.add(by_failing[0]);
-        near.add(by_failing[static_cast<std::size_t>(rules.mismatches)]);
+        visit(1.0, compared);
     }
-    RunSums run;
-    run.exact = exact.total(units);
-    run.near = near.total(units);
-    run.tested = samples > 0 ? units * tested / static_cast<double>(samples) : 0.0;
-    return run;
+    return SumMethod::sample;
 }
 
-// Unordered pairs of distinct clones.
-RunSums pair_sums(const std::vector<LocusMask>& masks, const LocusPasses& pass, const UnitRules& rules,
-                  const ChanceBudget& budget, std::uint64_t seed) {
-    const auto n = static_cast<double>(masks.size());
-    if (masks.size() < 2) return {};
-    const MaskGroups groups = group_masks(masks);
-    if (group_pairs(groups) > budget.combinations && budget.samples > 0)
-        return sampled_sums(masks, 1, n * (n - 1.0) / 2.0, pass, rules, budget.samples, seed);
-    UnitSums sums;
-    for_each_group_pair(groups, [&](double weight, std::size_t i, std::size_t j) {
-        sums.add(weight, groups.masks[i] & groups.masks[j], pass, rules);
+// The sum and spread of values drawn one by one; the values are chances,
+// between 0 and 1, so plain sums of them and their squares lose nothing
+// that matters here.
+struct Draws {
+    double count = 0;
+    double sum = 0;
+    double squares = 0;
+
+    void add(double value) {
+        count += 1.0;
+        sum += value;
+        squares += value * value;
+    }
+    // The sum over `units` units estimated from the draws.
+    ChanceEstimate total(double units) const {
+        ChanceEstimate estimate;
+        estimate.sampled = true;
+        if (count <= 0.0) return estimate;
+        const double mean = sum / count;
+        estimate.value = units * mean;
+        if (count > 1.0) {
+            const double variance = std::max(squares - count * mean * mean, 0.0) / (count - 1.0);
+            estimate.standard_error = units * std::sqrt(variance / count);
+        }
+        return estimate;
+    }
+};
+
+struct RunSums {
+    double tested = 0;
+    ChanceEstimate exact, near;
+};
+
+// Tested count, exact and near sums over the units of one list.
+RunSums run_sums(const std::vector<LocusMask>& masks, int others, const LocusPasses& pass, const UnitRules& rules,
+                 const ChanceBudget& budget, std::uint64_t seed) {
+    double tested = 0;
+    double exact = 0;
+    double near = 0;
+    Draws exact_draws, near_draws;
+    ByFailing by_failing{};
+    const SumMethod method = visit_units(masks, others, budget, seed, [&](double weight, LocusMask compared) {
+        const bool counted = unit_chance(compared, pass, rules, by_failing);
+        const double near_chance = by_failing[static_cast<std::size_t>(rules.mismatches)];
+        exact_draws.add(by_failing[0]);
+        near_draws.add(near_chance);
+        if (!counted) return;
+        tested += weight;
+        exact += weight * by_failing[0];
+        near += weight * near_chance;
     });
-    return exact_sums(sums);
+    RunSums sums;
+    const double units = unit_count(masks.size(), others);
+    if (method == SumMethod::sample) {
+        sums.tested = units * tested / exact_draws.count;
+        sums.exact = exact_draws.total(units);
+        sums.near = near_draws.total(units);
+        return sums;
+    }
+    sums.tested = tested;
+    sums.exact.value = exact;
+    sums.near.value = near;
+    return sums;
 }
 
-// Trio units: an offspring and an unordered pair of two other clones. Exact
-// sums go through the pairs of the whole collection grouped by the loci both
-// have (D): every clone as offspring of every pair, over the mask of the
-// clone and D, less the units whose offspring is one of the pair, where the
-// mask is that of the pair (each pair twice, once for each member).
-RunSums trio_sums(const std::vector<LocusMask>& masks, const LocusPasses& pass, const UnitRules& rules,
-                  const ChanceBudget& budget, std::uint64_t seed) {
-    const auto n = static_cast<double>(masks.size());
-    if (masks.size() < 3) return {};
-    const double units = n * (n - 1.0) * (n - 2.0) / 2.0;
-    const auto sampled = [&] { return sampled_sums(masks, 2, units, pass, rules, budget.samples, seed); };
-    const MaskGroups groups = group_masks(masks);
-    const double pairs_work = group_pairs(groups);
-    if (pairs_work > budget.combinations && budget.samples > 0) return sampled();
-
-    std::unordered_map<LocusMask, double> pairs_by_mask;
-    UnitSums offspring_in_pair;
-    for_each_group_pair(groups, [&](double weight, std::size_t i, std::size_t j) {
-        const LocusMask both = groups.masks[i] & groups.masks[j];
-        pairs_by_mask[both] += weight;
-        offspring_in_pair.add(weight, both, pass, rules);
-    });
-    const auto g = static_cast<double>(groups.masks.size());
-    const auto d = static_cast<double>(pairs_by_mask.size());
-    if (pairs_work + g * d > budget.combinations && budget.samples > 0) return sampled();
-    // In mask order, so that the sums do not depend on the hash table.
-    std::vector<std::pair<LocusMask, double>> shared(pairs_by_mask.begin(), pairs_by_mask.end());
-    std::sort(shared.begin(), shared.end());
-
-    UnitSums all;
-    for (std::size_t i = 0; i < groups.masks.size(); ++i)
-        for (const auto& [both, count] : shared) all.add(groups.counts[i] * count, groups.masks[i] & both, pass, rules);
-    UnitSums sums;
-    sums.tested = all.tested - 2.0 * offspring_in_pair.tested;
-    sums.exact = all.exact - 2.0 * offspring_in_pair.exact;
-    sums.near = all.near - 2.0 * offspring_in_pair.near;
-    return exact_sums(sums);
-}
-
-LocusMask loci_below(std::size_t count) {
-    return count >= 64 ? ~LocusMask{0} : (LocusMask{1} << count) - 1;
-}
+LocusMask loci_below(std::size_t count) { return count >= 64 ? ~LocusMask{0} : (LocusMask{1} << count) - 1; }
 
 std::vector<LocusMask> restricted(const std::vector<LocusMask>& masks, LocusMask loci) {
     std::vector<LocusMask> kept(masks);
@@ -294,7 +387,8 @@ LocusPasses offspring_fits(const GenotypeData& data, const FrequencyTable& frequ
         const int k = std::countr_zero(left);
         const AllelePair& o = record.alleles[static_cast<std::size_t>(k)];
         if (!frequencies.has(k, o.first) || !frequencies.has(k, o.second)) continue;
-        pass[static_cast<std::size_t>(k)] = fit(frequencies.at(k, o.first), frequencies.at(k, o.second), o.first == o.second);
+        pass[static_cast<std::size_t>(k)] =
+            fit(frequencies.at(k, o.first), frequencies.at(k, o.second), o.first == o.second);
     }
     return pass;
 }
@@ -311,7 +405,7 @@ std::vector<LocusMask> candidate_loci(const GenotypeData& data, int offspring, L
     return loci;
 }
 
-void add_scaled(std::vector<double>& sums, double weight, const double* by_failing) {
+void add_scaled(std::vector<double>& sums, double weight, const ByFailing& by_failing) {
     for (std::size_t f = 0; f < sums.size(); ++f) sums[f] += weight * by_failing[f];
 }
 
@@ -377,9 +471,9 @@ RunChances run_chances(const std::vector<LocusMask>& pair_present, const std::ve
     const std::vector<LocusMask> whole = restricted(pair_present, known);
     const std::vector<LocusMask> folded = restricted(folded_present, known);
 
-    const RunSums pairs = pair_sums(whole, identity, rules_of(options, false), budget, mixed_seed(seed, 0));
-    const RunSums duos = pair_sums(folded, single, rules_of(options, false), budget, mixed_seed(seed, 1));
-    const RunSums trios = trio_sums(folded, pair, rules_of(options, true), budget, mixed_seed(seed, 2));
+    const RunSums pairs = run_sums(whole, 1, identity, rules_of(options, false), budget, mixed_seed(seed, 0));
+    const RunSums duos = run_sums(folded, 1, single, rules_of(options, false), budget, mixed_seed(seed, 1));
+    const RunSums trios = run_sums(folded, 2, pair, rules_of(options, true), budget, mixed_seed(seed, 2));
     RunChances run;
     run.tested_pairs = pairs.tested;
     run.pairs_exact = pairs.exact;
@@ -410,14 +504,14 @@ std::vector<double> expected_single_parents(const GenotypeData& folded, const Fr
     const LocusMask present = present_of(folded, offspring);
     const LocusPasses pass = offspring_fits(folded, frequencies, offspring, present, single_fit_of);
     // One candidate at a time: n dynamic programmes of a few loci each.
-    std::array<double, MAX_LOCI + 1> by_failing{};
+    ByFailing by_failing{};
     for (const LocusMask compared : candidate_loci(folded, offspring, present))
-        if (unit_chance(compared, pass, rules, by_failing.data())) add_scaled(expected, 1.0, by_failing.data());
+        if (unit_chance(compared, pass, rules, by_failing)) add_scaled(expected, 1.0, by_failing);
     return expected;
 }
 
-std::vector<double> expected_parent_pairs(const GenotypeData& folded, const FrequencyTable& frequencies,
-                                          int offspring, const RelationOptions& options) {
+std::vector<double> expected_parent_pairs(const GenotypeData& folded, const FrequencyTable& frequencies, int offspring,
+                                          const RelationOptions& options) {
     return expected_parent_pairs_within(folded, frequencies, offspring, options, ROW_BUDGET);
 }
 
@@ -431,31 +525,18 @@ std::vector<double> expected_parent_pairs_within(const GenotypeData& folded, con
     const LocusPasses pass = offspring_fits(folded, frequencies, offspring, present, pair_fit_of);
     const std::vector<LocusMask> candidates = candidate_loci(folded, offspring, present);
     if (candidates.size() < 2) return expected;
-    std::array<double, MAX_LOCI + 1> by_failing{};
-
-    // The candidates grouped by the loci they share with the offspring; a
-    // pair compares the loci both groups share.
-    const MaskGroups groups = group_masks(candidates);
-    if (group_pairs(groups) <= budget.combinations || budget.samples == 0) {
-        for_each_group_pair(groups, [&](double weight, std::size_t i, std::size_t j) {
-            if (unit_chance(groups.masks[i] & groups.masks[j], pass, rules, by_failing.data()))
-                add_scaled(expected, weight, by_failing.data());
-        });
-        return expected;
+    // Pairs of candidates compare the loci both share with the offspring.
+    ByFailing by_failing{};
+    const SumMethod method =
+        visit_units(candidates, 1, budget, mixed_seed(ROW_SEED, static_cast<std::uint64_t>(offspring)),
+                    [&](double weight, LocusMask compared) {
+                        if (unit_chance(compared, pass, rules, by_failing)) add_scaled(expected, weight, by_failing);
+                    });
+    if (method == SumMethod::sample) {
+        const double scale =
+            unit_count(candidates.size(), 1) / static_cast<double>(std::max<std::uint64_t>(budget.samples, 1));
+        for (double& value : expected) value *= scale;
     }
-    // Too many groups: the mean over uniformly drawn pairs times their number.
-    std::mt19937_64 random(mixed_seed(ROW_SEED, static_cast<std::uint64_t>(offspring)));
-    const auto n = static_cast<std::uint64_t>(candidates.size());
-    for (std::uint64_t s = 0; s < budget.samples; ++s) {
-        const std::uint64_t a = draw_below(random, n);
-        std::uint64_t b = draw_below(random, n - 1);
-        if (b >= a) ++b;
-        if (unit_chance(candidates[a] & candidates[b], pass, rules, by_failing.data()))
-            add_scaled(expected, 1.0, by_failing.data());
-    }
-    const auto m = static_cast<double>(n);
-    const double scale = m * (m - 1.0) / 2.0 / static_cast<double>(budget.samples);
-    for (double& value : expected) value *= scale;
     return expected;
 }
 

@@ -39,23 +39,27 @@ struct RunChances {
     ChanceEstimate trios_exact, trios_near;
 };
 
-// How much work one sum may take: the combinations of mask groups it may
-// evaluate exactly, and the units it draws when there are more.
+// How much work one sum may take. A sum is exact by one of two groupings:
+// by the loci each clone is typed at, the group combinations evaluated one
+// by one; or, with few loci at which the clones differ in being typed, by
+// every set of those loci, counting the units that compare each. Else it is
+// estimated from `samples` units drawn at random.
 struct ChanceBudget {
-    double combinations = 0;
+    double combinations = 0;  // the most group combinations evaluated
+    int subset_loci = 0;      // the most loci counted over all their subsets (2^loci counts)
     std::uint64_t samples = 0;
 };
-// About a second for a whole run; a few milliseconds for one row.
-inline constexpr ChanceBudget RUN_BUDGET{2e7, std::uint64_t{1} << 20};
-inline constexpr ChanceBudget ROW_BUDGET{6e4, std::uint64_t{1} << 15};
+// Under a second for a whole run; a few milliseconds for one row.
+inline constexpr ChanceBudget RUN_BUDGET{2e7, 20, std::uint64_t{1} << 20};
+inline constexpr ChanceBudget ROW_BUDGET{6e4, 16, std::uint64_t{1} << 15};
 
 // `pair_present` holds the loci at which each clone of the pair search has
 // both alleles (the whole collection); `folded_present` the same for the duo
 // and trio searches (synonyms folded). The estimate is seeded: the same
 // figures on every run and thread count.
 RunChances run_chances(const std::vector<LocusMask>& pair_present, const std::vector<LocusMask>& folded_present,
-                       const std::vector<LocusChances>& chances, const RelationOptions& options,
-                       std::uint64_t seed, const ChanceBudget& budget = RUN_BUDGET);
+                       const std::vector<LocusChances>& chances, const RelationOptions& options, std::uint64_t seed,
+                       const ChanceBudget& budget = RUN_BUDGET);
 
 // The chance that at least as many of the given loci agree as the pair's:
 // that at most `differing` of them differ, each agreeing with chance
@@ -73,8 +77,8 @@ double identity_tail(const std::vector<double>& agree, LocusMask compared, int d
 // few enough groups, else estimated from a sample seeded by the offspring.
 std::vector<double> expected_single_parents(const GenotypeData& folded, const FrequencyTable& frequencies,
                                             int offspring, const RelationOptions& options);
-std::vector<double> expected_parent_pairs(const GenotypeData& folded, const FrequencyTable& frequencies,
-                                          int offspring, const RelationOptions& options);
+std::vector<double> expected_parent_pairs(const GenotypeData& folded, const FrequencyTable& frequencies, int offspring,
+                                          const RelationOptions& options);
 // The same within the given budget (expected_parent_pairs takes ROW_BUDGET).
 std::vector<double> expected_parent_pairs_within(const GenotypeData& folded, const FrequencyTable& frequencies,
                                                  int offspring, const RelationOptions& options,

@@ -15,15 +15,6 @@ bool has_frequencies(const LocusTable& locus, const AllelePair& pair) {
     return allele_has_frequency(locus, pair.first) && allele_has_frequency(locus, pair.second);
 }
 
-double expected_parents(const GenotypeData& data, const CloneRecord& offspring, LocusMask compared) {
-    double chance = 1.0;
-    for (LocusMask left = compared; left != 0; left &= left - 1) {
-        const auto k = static_cast<std::size_t>(std::countr_zero(left));
-        chance *= single_parent_fit(data.loci[k], offspring.alleles[k].first, offspring.alleles[k].second);
-    }
-    return static_cast<double>(data.clone_count - 1) * chance;
-}
-
 }  // namespace
 
 double duo_locus_ratio(const LocusTable& locus, const AllelePair& parent, const AllelePair& offspring) {
@@ -74,8 +65,6 @@ std::vector<Duo> find_duos(const GenotypeData& data, const RelationOptions& opti
                     else
                         duo.unrated |= LocusMask{1} << k;
                 }
-                duo.expected_parents_of_first = expected_parents(data, first, compared);
-                duo.expected_parents_of_second = expected_parents(data, second, compared);
                 rows[at].push_back(duo);
             }
         });

@@ -23,16 +23,13 @@ struct Duo {
     // Likelihood ratio parent-offspring versus unrelated, the product over
     // the other passing loci (1 for none).
     double ratio = 1;
-    // Expected number of unrelated clones of the collection (the clone_count
-    // - 1 others) that would fit as a parent of `first` (of `second`): the
-    // product over the compared loci of the chance that a random clone
-    // carries one of its alleles there.
+    // Filled by the scoring of the lists (score_duos): the expected number
+    // of unrelated clones of the collection that fit as a parent of `first`
+    // (of `second`) as well, the relationship over the compared loci under
+    // the error model (its lod_parent_offspring is the duo's lod), the
+    // synonym groups of the clones (-1 for none) and the false-discovery rate.
     double expected_parents_of_first = 0;
     double expected_parents_of_second = 0;
-    // Filled by the scoring of the lists: the relationship over the compared
-    // loci under the error model (its lod_parent_offspring is the duo's lod),
-    // the synonym groups of the clones (-1 for none) and the false-discovery
-    // rate.
     PairScore score;
     int first_group = -1;
     int second_group = -1;

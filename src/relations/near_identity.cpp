@@ -6,7 +6,6 @@
 
 #include "compare/genotype_mismatch.h"
 #include "parentage/ordered_writer.h"
-#include "relations/chance.h"
 #include "relations/pair_masks.h"
 #include "relations/trio_matches.h"
 
@@ -15,7 +14,6 @@ namespace morvanti {
 std::vector<IdentityPair> find_near_identical_pairs(const GenotypeData& data, const RelationOptions& options) {
     const int n = data.clone_count;
     const PairMasks masks(data);
-    const std::vector<LocusChances> chances = locus_chances(data);
     // A pair is compared at one locus at least, whatever M asks.
     const int min_loci = std::max(options.min_loci, 1);
     std::vector<std::vector<IdentityPair>> rows(static_cast<std::size_t>(std::max(n, 0)));
@@ -42,12 +40,6 @@ std::vector<IdentityPair> find_near_identical_pairs(const GenotypeData& data, co
                 pair.differing = differing;
                 pair.listed_as_synonyms =
                     same_genotype(data.clones[static_cast<std::size_t>(a)], data.clones[static_cast<std::size_t>(b)]);
-                for (LocusMask left = same; left != 0; left &= left - 1) {
-                    const auto k = static_cast<std::size_t>(std::countr_zero(left));
-                    if (data.loci[k].allele_count <= 0) continue;  // only other negative values meet there
-                    pair.chance_unrelated *= chances[k].identity_unrelated;
-                    pair.chance_sibs *= chances[k].identity_sibs;
-                }
                 rows[at].push_back(pair);
             }
         });

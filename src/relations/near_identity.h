@@ -18,11 +18,11 @@ struct IdentityPair {
     LocusMask compared = 0;
     LocusMask differing = 0;          // a subset of compared
     bool listed_as_synonyms = false;  // the synonym file of morvanti lists the pair
-    double chance_unrelated = 1;      // product of PI over the matching loci
-    double chance_sibs = 1;           // product of PI(sib) over the matching loci
-    // Filled by the scoring of the lists: the relationship of the two clones
-    // over the compared loci, and the chances above replaced by the chance
-    // that unrelated clones (sibs) agree at least at as many compared loci.
+    // Filled by the scoring of the lists (score_pairs): the chance that
+    // unrelated clones (sibs) agree at least at as many of the compared loci,
+    // and the relationship of the two clones over the compared loci.
+    double chance_unrelated = 1;
+    double chance_sibs = 1;
     PairScore score;
 };
 

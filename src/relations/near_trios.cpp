@@ -106,7 +106,6 @@ struct TrioContext {
     const GenotypeData& data;
     std::vector<int> steps;                   // repeat step per locus
     std::vector<std::vector<double>> limits;  // upper limit per locus and allele
-    double candidate_pairs = 0;               // pairs of clones other than an offspring
 };
 
 void describe_trio(const TrioContext& context, const TrioMatch& match, NearTrio& trio) {
@@ -122,14 +121,12 @@ void describe_trio(const TrioContext& context, const TrioMatch& match, NearTrio&
     trio.compared = match.compared;
     trio.observed = ones();
     trio.upper = ones();
-    double fit = 1.0;
     for (LocusMask left = match.compared; left != 0; left &= left - 1) {
         const auto k = static_cast<std::size_t>(std::countr_zero(left));
         const LocusTable& locus = data.loci[k];
         const AllelePair& a = x.alleles[k];
         const AllelePair& b = y.alleles[k];
         const AllelePair& c = o.alleles[k];
-        fit *= parent_pair_fit(locus, c.first, c.second);
         if (match.failing >> k & 1) {
             trio.failing.push_back({static_cast<int>(k), failure_cause(locus, context.steps[k], a, b, c)});
             continue;
@@ -154,7 +151,6 @@ void describe_trio(const TrioContext& context, const TrioMatch& match, NearTrio&
             trio.upper.values[v] *= upper.values[v];
         }
     }
-    trio.expected_pairs = context.candidate_pairs * fit;
     trio.in_parents_file = match.failing == 0 && x.typed_loci > 0 && y.typed_loci > 0 && o.typed_loci > 0 &&
                            genotypes_differ(x, o) && genotypes_differ(y, o) && genotypes_differ(x, y);
 }
@@ -166,11 +162,9 @@ void visit_near_trios(const GenotypeData& data, const RelationOptions& options,
     // A trio passes at one locus at least, whatever M asks.
     RelationOptions search = options;
     search.min_loci = std::max(options.min_loci, 1);
-    TrioContext context{data, {}, upper_limits(data), 0};
+    TrioContext context{data, {}, upper_limits(data)};
     for (int k = 0; k < data.locus_count; ++k)
         context.steps.push_back(repeat_step(data.loci[static_cast<std::size_t>(k)]));
-    const double others = static_cast<double>(data.clone_count) - 1.0;
-    context.candidate_pairs = others * (others - 1.0) / 2.0;
 
     // The matches come in order as the search finds them; blocks of them are
     // described on the threads and handed on in order, so that only one

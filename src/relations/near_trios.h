@@ -46,16 +46,14 @@ struct NearTrio {
     // morvanti writes this trio in its parents file: it fails nowhere, its
     // three clones are typed and differ pairwise (genotypes_differ).
     bool in_parents_file = false;
-    // Expected number of unrelated parent pairs of the collection (the
-    // (clone_count - 1)(clone_count - 2)/2 pairs of other clones) that would
-    // fit this offspring as well: their number times the product over the
-    // compared loci of the chance that a random pair fits its genotype.
-    double expected_pairs = 0;
-    // Filled by the scoring of the lists: the lod under the error model over
+    // Filled by the scoring of the lists (score_trios): the expected number
+    // of unrelated parent pairs of the collection that fit this offspring as
+    // well, the lod under the error model over
     // every compared locus, whether the three clones also pass with another
     // of them as the offspring (open), whether the offspring is listed as a
     // parent of one of its parents, the synonym groups (-1 for none) and the
     // false-discovery rate.
+    double expected_pairs = 0;
     double lod = 0;
     bool direction_open = false;
     bool reciprocal = false;

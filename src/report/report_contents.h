@@ -26,7 +26,6 @@ struct ReportContents {
     double error_rate = 0.01;            // E of the scores
     NullSettings null_settings;          // the permutation null asked for
     std::vector<LocusChances> chances;   // one per locus, from the statistics' frequencies
-    ChanceExpectations expected;         // the figures without missing data, for comparison
     FoldedCollection folded;             // synonym groups as one genotype each
     std::vector<LocusChances> folded_chances;  // one per locus, from the folded frequencies
     RunChances run_chances;              // over the units tested, each over its own loci

@@ -109,8 +109,7 @@ std::string pair_text(const std::vector<IdentityPair>& pairs) {
     std::string out;
     for (const IdentityPair& p : pairs)
         out += std::to_string(p.first) + " " + std::to_string(p.second) + " compared " + std::to_string(p.compared) +
-               " differing " + std::to_string(p.differing) + (p.listed_as_synonyms ? " listed" : "") + " " +
-               number(p.chance_unrelated) + " " + number(p.chance_sibs) + "\n";
+               " differing " + std::to_string(p.differing) + (p.listed_as_synonyms ? " listed" : "") + "\n";
     return out;
 }
 
@@ -118,8 +117,7 @@ bool same_pairs(const std::vector<IdentityPair>& a, const std::vector<IdentityPa
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
         if (a[i].first != b[i].first || a[i].second != b[i].second || a[i].compared != b[i].compared ||
-            a[i].differing != b[i].differing || a[i].listed_as_synonyms != b[i].listed_as_synonyms ||
-            !near(a[i].chance_unrelated, b[i].chance_unrelated) || !near(a[i].chance_sibs, b[i].chance_sibs))
+            a[i].differing != b[i].differing || a[i].listed_as_synonyms != b[i].listed_as_synonyms)
             return false;
     return true;
 }
@@ -129,8 +127,7 @@ std::string duo_text(const std::vector<Duo>& duos) {
     for (const Duo& d : duos)
         out += std::to_string(d.first) + " " + std::to_string(d.second) + " compared " + std::to_string(d.compared) +
                " failing " + std::to_string(d.failing) + " unrated " + std::to_string(d.unrated) + " " +
-               number(d.ratio) + " " + number(d.expected_parents_of_first) + " " +
-               number(d.expected_parents_of_second) + "\n";
+               number(d.ratio) + "\n";
     return out;
 }
 
@@ -138,9 +135,7 @@ bool same_duos(const std::vector<Duo>& a, const std::vector<Duo>& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
         if (a[i].first != b[i].first || a[i].second != b[i].second || a[i].compared != b[i].compared ||
-            a[i].failing != b[i].failing || a[i].unrated != b[i].unrated || !near(a[i].ratio, b[i].ratio) ||
-            !near(a[i].expected_parents_of_first, b[i].expected_parents_of_first) ||
-            !near(a[i].expected_parents_of_second, b[i].expected_parents_of_second))
+            a[i].failing != b[i].failing || a[i].unrated != b[i].unrated || !near(a[i].ratio, b[i].ratio))
             return false;
     return true;
 }
@@ -156,7 +151,7 @@ std::string trio_text(const std::vector<NearTrio>& trios) {
         for (const double v : t.observed.values) out += " " + number(v);
         out += " /";
         for (const double v : t.upper.values) out += " " + number(v);
-        out += " expected " + number(t.expected_pairs) + "\n";
+        out += "\n";
     }
     return out;
 }
@@ -168,7 +163,7 @@ bool same_trios(const std::vector<NearTrio>& a, const std::vector<NearTrio>& b) 
         const NearTrio& y = b[i];
         if (x.parent1 != y.parent1 || x.parent2 != y.parent2 || x.offspring != y.offspring ||
             x.compared != y.compared || x.unrated != y.unrated || x.in_parents_file != y.in_parents_file ||
-            x.failing.size() != y.failing.size() || !near(x.expected_pairs, y.expected_pairs))
+            x.failing.size() != y.failing.size())
             return false;
         for (std::size_t f = 0; f < x.failing.size(); ++f)
             if (x.failing[f].locus != y.failing[f].locus || x.failing[f].cause != y.failing[f].cause) return false;

@@ -16,6 +16,7 @@
 #include "relations/duos.h"
 #include "relations/near_identity.h"
 #include "relations/near_trios.h"
+#include "report/report_analysis.h"
 #include "report/report_contents.h"
 #include "report/tables.h"
 #include "stats/allele_frequencies.h"
@@ -320,13 +321,8 @@ std::string check_report_names(const std::uint8_t* bytes, std::size_t size) {
     contents.options.mismatches = how & 1;
     contents.options.min_loci = (how >> 1) & 3;
     contents.options.threads = 1;
-    contents.chances = locus_chances(data);
-    contents.expected = chance_expectations(data, contents.chances, contents.options.mismatches);
-    contents.pairs = find_near_identical_pairs(data, contents.options);
-    contents.groups = synonym_groups(contents.pairs);
-    contents.duos = find_duos(data, contents.options);
-    contents.trios = find_near_trios(data, contents.options);
-    contents.checks = check_input(data, "");
+    contents.null_settings.permutations = (how >> 6 & 1) != 0 ? 2 : 0;
+    analyse_collection(contents, false);
 
     static TextBuffer table;
     for (const TableFile& file : TABLE_FILES) {

@@ -1,6 +1,6 @@
 // Whole runs of the report program: every folder here holds a data file
 // (data.csv), the options of the run when there are any (args, one line), the
-// seven tables the run must leave in data.report/, byte for byte, and, where
+// eight tables the run must leave in data.report/, byte for byte, and, where
 // given, the summary on standard output (stdout). The
 // expected tables are worked out by hand from the rules of each column.
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ namespace {
 const std::filesystem::path cases_dir = MORVANTI_TEST_DIR;
 
 const std::set<std::string> table_names = {"loci.tsv", "alleles.tsv", "pairs.tsv", "groups.tsv",
-                                           "duos.tsv", "trios.tsv",   "checks.tsv"};
+                                           "duos.tsv", "trios.tsv",   "checks.tsv", "chance.tsv"};
 
 std::vector<std::string> case_names() {
     std::vector<std::string> names;

@@ -37,11 +37,6 @@ TEST(Duos, ClonesSharingAnAlleleEverywhereWithTheirRatio) {
     EXPECT_EQ(duos[0].compared, LocusMask{3});
     EXPECT_EQ(duos[0].failing, LocusMask{0});
     EXPECT_NEAR(duos[0].ratio, 4.0 / 3.0, 1e-12);
-    // Three other clones; the first's fit: 1 - (1 - .25 - .25)^2 = .75 at
-    // L1, q200 = 1 - .625^2 = .609375 at L2. The second's: 1 - .375^2 and
-    // 1 - .125^2.
-    EXPECT_NEAR(duos[0].expected_parents_of_first, 3 * 0.75 * 0.609375, 1e-12);
-    EXPECT_NEAR(duos[0].expected_parents_of_second, 3 * 0.859375 * 0.984375, 1e-12);
     // Second and third: L1 1/(2 p104) = 4/3, L2 1/(2 p202) = 1.
     EXPECT_EQ(std::make_pair(duos[1].first, duos[1].second), std::make_pair(1, 2));
     EXPECT_NEAR(duos[1].ratio, 4.0 / 3.0, 1e-12);
@@ -75,7 +70,6 @@ TEST(Duos, APassingLocusWithoutFrequenciesIsMarkedAndLeftOut) {
     ASSERT_EQ(duos.size(), 1u);
     EXPECT_EQ(duos[0].unrated, LocusMask{1});
     EXPECT_NEAR(duos[0].ratio, 1 / (2 * 0.75), 1e-12);
-    EXPECT_NEAR(duos[0].expected_parents_of_first, 1 - 0.25 * 0.25, 1e-12);
 }
 
 TEST(Duos, TheRatioOfALocusIsTheSameWhicheverIsTheParent) {
@@ -112,10 +106,6 @@ void expect_same_duos(const std::vector<Duo>& fast, const std::vector<Duo>& slow
         };
         ASSERT_EQ(key(fast[i]), key(slow[i])) << label << " duo " << i;
         EXPECT_NEAR(fast[i].ratio, slow[i].ratio, 1e-9 * slow[i].ratio);
-        EXPECT_NEAR(fast[i].expected_parents_of_first, slow[i].expected_parents_of_first,
-                    1e-12 * (1 + slow[i].expected_parents_of_first));
-        EXPECT_NEAR(fast[i].expected_parents_of_second, slow[i].expected_parents_of_second,
-                    1e-12 * (1 + slow[i].expected_parents_of_second));
     }
 }
 

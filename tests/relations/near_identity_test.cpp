@@ -12,7 +12,6 @@
 #include "compare/genotype_mismatch.h"
 #include "reference_near_identity.h"
 #include "relation_fixture.h"
-#include "stats/diversity_indices.h"
 
 namespace morvanti {
 namespace {
@@ -27,8 +26,7 @@ LocusMask loci(std::initializer_list<int> list) {
 }
 
 // Three loci; frequencies L1 100 .4, 102 .4, 104 .2; L2 200 .7, 202 .3;
-// L3 300 5/9, 304 4/9. By hand: PI 0.2064, 0.4246 and 2481/6561; PI(sib)
-// 0.4816, 0.64615 and 15684/26244.
+// L3 300 5/9, 304 4/9.
 std::unique_ptr<GenotypeData> three_loci() {
     return coded_data(3, {
                              {{100, 102}, {200, 200}, {300, 304}},
@@ -39,23 +37,20 @@ std::unique_ptr<GenotypeData> three_loci() {
                          });
 }
 
-constexpr double PI1 = 0.2064, PI2 = 0.4246, PI3 = 2481.0 / 6561.0;
-constexpr double SIB1 = 0.4816, SIB2 = 0.64615, SIB3 = 15684.0 / 26244.0;
 
-TEST(NearIdentity, PairsWithinOneMismatchWithTheirChancesOverTheMatchingLoci) {
+TEST(NearIdentity, PairsWithinOneMismatch) {
     const auto data = three_loci();
     const std::vector<IdentityPair> pairs = find_near_identical_pairs(*data, {1, 2, 1});
     struct Expected {
         int first, second;
         LocusMask differing;
         bool listed;
-        double unrelated, sibs;
     };
     const Expected expected[] = {
-        {0, 1, 0, false, PI1 * PI2 * PI3, SIB1 * SIB2 * SIB3},  // order only: not a synonym of morvanti
-        {0, 2, loci({1}), false, PI1 * PI3, SIB1 * SIB3},      {0, 4, 0, true, PI1 * PI2 * PI3, SIB1 * SIB2 * SIB3},
-        {1, 2, loci({1}), false, PI1 * PI3, SIB1 * SIB3},      {1, 4, 0, false, PI1 * PI2 * PI3, SIB1 * SIB2 * SIB3},
-        {2, 4, loci({1}), false, PI1 * PI3, SIB1 * SIB3},
+        {0, 1, 0, false},  // order only: not a synonym of morvanti
+        {0, 2, loci({1}), false},      {0, 4, 0, true},
+        {1, 2, loci({1}), false},      {1, 4, 0, false},
+        {2, 4, loci({1}), false},
     };
     ASSERT_EQ(pairs.size(), std::size(expected));
     for (std::size_t i = 0; i < pairs.size(); ++i) {
@@ -65,8 +60,6 @@ TEST(NearIdentity, PairsWithinOneMismatchWithTheirChancesOverTheMatchingLoci) {
         EXPECT_EQ(pair.compared, loci({0, 1, 2}));
         EXPECT_EQ(pair.differing, want.differing) << i;
         EXPECT_EQ(pair.listed_as_synonyms, want.listed) << i;
-        EXPECT_NEAR(pair.chance_unrelated, want.unrelated, 1e-12) << i;
-        EXPECT_NEAR(pair.chance_sibs, want.sibs, 1e-12) << i;
     }
     const std::vector<SynonymGroup> groups = synonym_groups(pairs);
     ASSERT_EQ(groups.size(), 1u);
@@ -87,13 +80,11 @@ TEST(NearIdentity, APairNeedsOneComparedLocusEvenWithoutMinimum) {
     EXPECT_TRUE(find_near_identical_pairs(*data, {5, 0, 1}).empty());
 }
 
-TEST(NearIdentity, OtherNegativeValuesAreComparedByValueAndEnterNoChance) {
+TEST(NearIdentity, OtherNegativeValuesAreComparedByValue) {
     const auto data = coded_data(2, {{{-5, -7}, {100, 100}}, {{-7, -5}, {100, 100}}, {{-5, -5}, {100, 100}}});
     const std::vector<IdentityPair> pairs = find_near_identical_pairs(*data, {0, 1, 1});
     ASSERT_EQ(pairs.size(), 1u);
     EXPECT_EQ(std::make_pair(pairs[0].first, pairs[0].second), std::make_pair(0, 1));
-    // L1 holds no allele index and L2 one allele of frequency 1: PI 1.
-    EXPECT_EQ(pairs[0].chance_unrelated, 1.0);
 }
 
 TEST(SynonymGroups, ClonesJoinedThroughAThirdFormOneGroup) {
@@ -111,11 +102,16 @@ TEST(SynonymGroups, ClonesJoinedThroughAThirdFormOneGroup) {
 }
 
 TEST(SynonymGroups, NearPairsJoinNothingAndGroupsComeByTheirFirstClone) {
-    std::vector<IdentityPair> pairs(4);
-    pairs[0] = {2, 7, 1, 0};
-    pairs[1] = {3, 5, 3, 2};  // differs at a locus
-    pairs[2] = {1, 9, 1, 0};
-    pairs[3] = {7, 9, 1, 0};
+    const auto pair = [](int first, int second, LocusMask differing) {
+        IdentityPair made;
+        made.first = first;
+        made.second = second;
+        made.compared = 3;
+        made.differing = differing;
+        return made;
+    };
+    const std::vector<IdentityPair> pairs = {pair(2, 7, 0), pair(3, 5, 2) /* differs at a locus */, pair(1, 9, 0),
+                                             pair(7, 9, 0)};
     const std::vector<SynonymGroup> groups = synonym_groups(pairs);
     ASSERT_EQ(groups.size(), 1u);
     EXPECT_EQ(groups[0].clones, (std::vector<int>{1, 2, 7, 9}));
@@ -130,8 +126,6 @@ void expect_same_pairs(const std::vector<IdentityPair>& fast, const std::vector<
             return std::make_tuple(p.first, p.second, p.compared, p.differing, p.listed_as_synonyms);
         };
         ASSERT_EQ(key(fast[i]), key(slow[i])) << label << " pair " << i;
-        EXPECT_DOUBLE_EQ(fast[i].chance_unrelated, slow[i].chance_unrelated);
-        EXPECT_DOUBLE_EQ(fast[i].chance_sibs, slow[i].chance_sibs);
     }
 }
 

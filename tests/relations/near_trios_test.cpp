@@ -126,10 +126,6 @@ TEST(NearTrios, ATrioFailingByANullAlleleWithTheRatiosOfItsPassingLocus) {
     }
     EXPECT_EQ(trio->unrated, LocusMask{0});
     EXPECT_FALSE(trio->in_parents_file);
-    // 36 pairs of the nine other clones; offspring (104, 102): q104 = .64,
-    // q102 = .2775, fit 2 x .2775 x .64 - (2 x .15 x .4)^2 = .3408; (200, 200):
-    // q200^2 = .5625.
-    EXPECT_NEAR(trio->expected_pairs, 36 * 0.3408 * 0.5625, 1e-12);
 }
 
 TEST(NearTrios, ATrioNeedsOnePassingLocusEvenWithoutMinimum) {
@@ -180,8 +176,6 @@ TEST(NearTrios, APassingLocusWithoutFrequenciesLeavesTheRatiosAlone) {
     for (const double v : trio->observed.values) EXPECT_EQ(v, 1.0);
     for (const double v : trio->upper.values) EXPECT_EQ(v, 1.0);
     EXPECT_TRUE(trio->in_parents_file);
-    // The one pair of the two other clones; no frequency at the locus.
-    EXPECT_EQ(trio->expected_pairs, 1.0);
 }
 
 void expect_same_trios(const std::vector<NearTrio>& fast, const std::vector<NearTrio>& slow, const std::string& label) {
@@ -198,7 +192,6 @@ void expect_same_trios(const std::vector<NearTrio>& fast, const std::vector<Near
             EXPECT_NEAR(fast[t].observed.values[v], slow[t].observed.values[v], 1e-9 * slow[t].observed.values[v]);
             EXPECT_NEAR(fast[t].upper.values[v], slow[t].upper.values[v], 1e-9 * slow[t].upper.values[v]);
         }
-        EXPECT_NEAR(fast[t].expected_pairs, slow[t].expected_pairs, 1e-9 * (1 + slow[t].expected_pairs));
     }
 }
 

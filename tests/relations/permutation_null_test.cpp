@@ -129,57 +129,223 @@ TEST(ShuffleGenotypes, EveryOrderEquallyLikely) {
     // three genotypes comes about 1000 times in 6000 shuffles (sd about 29).
     const auto data = coded_data(1, {{{100, 102}}, {{M, M}}, {{104, 104}}, {{102, 106}}});
     std::map<std::array<std::int32_t, 3>, int> seen;
+    // Shuffled again and again in place: each shuffle of any order is uniform.
     std::mt19937_64 random(5);
+    const auto& clones = data->clones;
     for (int s = 0; s < 6000; ++s) {
-        auto copy = std::make_unique<GenotypeData>(*data);
-        shuffle_genotypes(*copy, random);
-        ASSERT_EQ(copy->clones[1].alleles[0].first, M);
-        ++seen[{copy->clones[0].alleles[0].first, copy->clones[2].alleles[0].first, copy->clones[3].alleles[0].first}];
+        shuffle_genotypes(*data, random);
+        ASSERT_EQ(clones[1].alleles[0].first, M);
+        ++seen[{clones[0].alleles[0].first, clones[2].alleles[0].first, clones[3].alleles[0].first}];
     }
     ASSERT_EQ(seen.size(), 6u);
     for (const auto& [order, count] : seen) EXPECT_NEAR(count, 1000, 150);
 }
 
-struct Observed {
-    std::array<double, 6> counts{};  // pairs, duos, trios: exact, near
+// Five clones alike wherever typed, so that a shuffle changes nothing: the
+// fourth misses the first locus, the fifth every locus.
+std::unique_ptr<GenotypeData> alike_clones() {
+    const std::vector<AllelePair> typed = {{100, 102}, {200, 200}, {300, 304}};
+    return coded_data(3, {typed, typed, typed, {{M, M}, typed[1], typed[2]}, {{M, M}, {M, M}, {M, M}}});
+}
+
+TEST(PermutationNull, CountsEachListAsItsSearchDoes) {
+    const auto data = alike_clones();
+    // Given frequencies, not those of the data: the first locus then tells
+    // parent and offspring from unrelated clones, the third (p = 1/2 each)
+    // does not.
+    const FrequencyTable frequencies{{{0.2, 0.8}, {1.0}, {0.5, 0.5}}};
+    const CloneRecord* c = data->clones.data();
+    constexpr LocusMask ALL = 7;
+    constexpr LocusMask LAST_TWO = 6;
+    // Null items over all three loci, and those with the fourth clone over two.
+    const double duo_all = score_pair(frequencies, 0.01, c[0], c[1], ALL).lod_parent_offspring;
+    const double duo_two = score_pair(frequencies, 0.01, c[0], c[3], LAST_TWO).lod_parent_offspring;
+    const double trio_all = trio_lod(frequencies, 0.01, c[0], c[1], c[2], ALL);
+    const double trio_two = trio_lod(frequencies, 0.01, c[0], c[1], c[3], LAST_TWO);
+    ASSERT_GT(duo_all, duo_two);
+    ASSERT_GT(trio_all, trio_two);
+    const std::vector<double> duo_lods = {duo_all, duo_two, INF};
+    const std::vector<double> trio_lods = {trio_all, trio_two, -INF, trio_all + 1};
+
+    struct Case {
+        int min_loci;
+        double pairs, duos, trios;  // all exact, so exact and near alike
+        std::vector<double> duo_at_least, trio_at_least;
+    };
+    // M 3: only the first three clones, 3 pairs (duos) and each of the three
+    // offspring of the other two. M 2: the fourth joins, 6 pairs, 4 x 3
+    // trios. M 0 counts as 1: the fifth, compared nowhere, stays out.
+    const Case cases[] = {
+        {3, 3, 3, 3, {3, 3, 0}, {3, 3, 3, 0}},
+        {2, 6, 6, 12, {3, 6, 0}, {3, 12, 12, 0}},
+        {0, 6, 6, 12, {3, 6, 0}, {3, 12, 12, 0}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.min_loci);
+        const RelationOptions options{1, test.min_loci, 2};
+        const PermutationNull null =
+            permutation_null(*data, *data, frequencies, options, {20, 1, 0.01}, duo_lods, trio_lods);
+        EXPECT_EQ(null.permutations, 20);
+        const std::array<std::pair<NullCount, double>, 6> counts = {{{null.pairs_exact, test.pairs},
+                                                                     {null.pairs_near, test.pairs},
+                                                                     {null.duos_exact, test.duos},
+                                                                     {null.duos_near, test.duos},
+                                                                     {null.trios_exact, test.trios},
+                                                                     {null.trios_near, test.trios}}};
+        for (const auto& [count, expected] : counts) {
+            EXPECT_EQ(count.mean, expected);
+            EXPECT_EQ(count.standard_error, 0);
+            EXPECT_EQ(count.low, 0);  // fewer than 100 runs
+            EXPECT_EQ(count.high, 0);
+        }
+        EXPECT_EQ(null.duo_at_least, test.duo_at_least);
+        EXPECT_EQ(null.trio_at_least, test.trio_at_least);
+    }
+
+    const PermutationNull none = permutation_null(*data, *data, frequencies, {1, 0, 1}, {0, 1, 0.01}, duo_lods, trio_lods);
+    EXPECT_EQ(none.permutations, 0);
+    EXPECT_EQ(none.trios_near.mean, 0);
+    EXPECT_TRUE(none.trio_at_least.empty());
+}
+
+struct ObservedCounts {
+    std::array<double, 6> values{};  // pairs, duos, trios: exact, near
 };
 
-Observed observed_counts(const GenotypeData& data, const RelationOptions& options) {
-    Observed observed;
+ObservedCounts observed_counts(const GenotypeData& data, const RelationOptions& options) {
+    ObservedCounts observed;
     for (const IdentityPair& pair : find_near_identical_pairs(data, options)) {
-        observed.counts[0] += pair.differing == 0 ? 1 : 0;
-        observed.counts[1] += 1;
+        observed.values[0] += pair.differing == 0 ? 1 : 0;
+        observed.values[1] += 1;
     }
     for (const Duo& duo : find_duos(data, options)) {
-        observed.counts[2] += duo.failing == 0 ? 1 : 0;
-        observed.counts[3] += 1;
+        observed.values[2] += duo.failing == 0 ? 1 : 0;
+        observed.values[3] += 1;
     }
     for (const TrioMatch& trio : find_trio_matches(data, options)) {
-        observed.counts[4] += trio.failing == 0 ? 1 : 0;
-        observed.counts[5] += 1;
+        observed.values[4] += trio.failing == 0 ? 1 : 0;
+        observed.values[5] += 1;
     }
     return observed;
 }
 
-std::array<double, 6> null_means(const PermutationNull& null) {
-    return {null.pairs_exact.mean, null.pairs_near.mean, null.duos_exact.mean,
-            null.duos_near.mean,   null.trios_exact.mean, null.trios_near.mean};
+std::array<NullCount, 6> null_counts(const PermutationNull& null) {
+    return {null.pairs_exact, null.pairs_near, null.duos_exact, null.duos_near, null.trios_exact, null.trios_near};
 }
 
-TEST(PermutationNull, Probe) {
+TEST(PermutationNull, MatchesTheCountsAmongUnrelatedClones) {
+    // Unrelated founders are what the null shuffles into: over six
+    // collections the observed counts differ from the null means by no more
+    // than the null's own spread (the standard error times the root of the
+    // runs) allows, and that spread is not inflated either.
     SimulationSettings settings;
     settings.founders = 100;
     settings.loci = 6;
     settings.missing = 0.2;
     const RelationOptions options{1, 3, 2};
+    constexpr int RUNS = 20;
+    std::array<double, 6> difference{};
+    std::array<double, 6> variance{};
+    double squared_scores = 0;
+    int scores = 0;
     for (std::uint64_t seed = 1; seed <= 6; ++seed) {
         const SimulatedCollection simulated = simulate_collection(settings, seed);
-        const Observed observed = observed_counts(*simulated.data, options);
-        const PermutationNull null = permutation_null(*simulated.data, *simulated.data, observed_frequencies(*simulated.data), options, {20, seed, 0.01}, {}, {});
-        const auto means = null_means(null);
-        for (int i = 0; i < 6; ++i) std::printf("%g/%g ", observed.counts[i], means[i]);
-        std::printf("\n");
+        const GenotypeData& data = *simulated.data;
+        const ObservedCounts observed = observed_counts(data, options);
+        const std::array<NullCount, 6> null =
+            null_counts(permutation_null(data, data, observed_frequencies(data), options, {RUNS, seed, 0.01}, {}, {}));
+        for (std::size_t list = 0; list < 6; ++list) {
+            const double spread = null[list].standard_error * std::sqrt(double{RUNS});
+            ASSERT_GT(spread, 0) << list;
+            difference[list] += observed.values[list] - null[list].mean;
+            variance[list] += spread * spread;
+            const double score = (observed.values[list] - null[list].mean) / spread;
+            squared_scores += score * score;
+            ++scores;
+        }
     }
+    for (std::size_t list = 0; list < 6; ++list) EXPECT_LT(std::abs(difference[list]), 3 * std::sqrt(variance[list])) << list;
+    EXPECT_GT(squared_scores / scores, 0.25);
+    EXPECT_LT(squared_scores / scores, 4);
+}
+
+// The true trios of the simulation with their lods over the loci where all
+// three are typed.
+std::vector<double> true_trio_lods(const SimulatedCollection& simulated, const FrequencyTable& frequencies) {
+    const GenotypeData& data = *simulated.data;
+    std::vector<double> lods;
+    for (const auto& [x, y, o] : simulated.trios) {
+        const CloneRecord* c = data.clones.data();
+        LocusMask compared = 0;
+        for (int k = 0; k < data.locus_count; ++k) {
+            bool typed = true;
+            for (const int clone : {x, y, o}) typed = typed && c[clone].alleles[static_cast<std::size_t>(k)].first != M;
+            if (typed) compared |= LocusMask{1} << k;
+        }
+        lods.push_back(trio_lod(frequencies, 0.01, c[x], c[y], c[o], compared));
+    }
+    return lods;
+}
+
+TEST(PermutationNull, TrueTriosStandAboveTheNullTheSameOnAnyThreads) {
+    SimulationSettings settings;
+    settings.founders = 60;
+    settings.families = 10;
+    settings.loci = 10;
+    settings.missing = 0.1;
+    const SimulatedCollection simulated = simulate_collection(settings, 4);
+    const GenotypeData& data = *simulated.data;
+    const FrequencyTable frequencies = observed_frequencies(data);
+    std::vector<double> trio_lods = true_trio_lods(simulated, frequencies);
+    const std::size_t true_trios = trio_lods.size();
+    trio_lods.push_back(-INF);  // every null trio reaches it
+    // Duo lods spread from the weakest to beyond any null duo.
+    const std::vector<double> duo_lods = {-INF, 0, 1, 2, 4, INF};
+
+    const NullSettings null_settings{20, 9, 0.01};
+    const PermutationNull null = permutation_null(data, data, frequencies, {1, 3, 1}, null_settings, duo_lods, trio_lods);
+    double sum = 0;
+    for (std::size_t i = 0; i < true_trios; ++i) {
+        EXPECT_LT(null.trio_at_least[i], 2) << i;
+        sum += null.trio_at_least[i];
+    }
+    // Of some hundreds of null trios, hardly any reaches a true one.
+    EXPECT_GT(null.trios_near.mean, 100);
+    EXPECT_LT(sum / static_cast<double>(true_trios), 0.3);
+    EXPECT_EQ(null.trio_at_least.back(), null.trios_near.mean);
+    EXPECT_EQ(null.duo_at_least.front(), null.duos_near.mean);
+    EXPECT_EQ(null.duo_at_least.back(), 0);
+    EXPECT_TRUE(std::is_sorted(null.duo_at_least.rbegin(), null.duo_at_least.rend()));
+
+    const PermutationNull threaded =
+        permutation_null(data, data, frequencies, {1, 3, 4}, null_settings, duo_lods, trio_lods);
+    for (std::size_t list = 0; list < 6; ++list) {
+        EXPECT_EQ(null_counts(threaded)[list].mean, null_counts(null)[list].mean) << list;
+        EXPECT_EQ(null_counts(threaded)[list].standard_error, null_counts(null)[list].standard_error) << list;
+    }
+    EXPECT_EQ(threaded.duo_at_least, null.duo_at_least);
+    EXPECT_EQ(threaded.trio_at_least, null.trio_at_least);
+
+    const PermutationNull reseeded =
+        permutation_null(data, data, frequencies, {1, 3, 4}, {20, 10, 0.01}, duo_lods, trio_lods);
+    EXPECT_NE(reseeded.trios_near.mean, null.trios_near.mean);
+}
+
+TEST(PermutationNull, PointsOfTheRunsFromAHundredRuns) {
+    SimulationSettings settings;
+    settings.founders = 30;
+    settings.loci = 4;
+    const SimulatedCollection simulated = simulate_collection(settings, 2);
+    const GenotypeData& data = *simulated.data;
+    const PermutationNull null =
+        permutation_null(data, data, observed_frequencies(data), {1, 2, 2}, {100, 3, 0.01}, {}, {});
+    for (const NullCount& count : null_counts(null)) EXPECT_LE(count.low, count.high);
+    // Hundreds of null trios, near normal: the points lie about 1.645 sd
+    // either side of the mean.
+    const NullCount& trios = null.trios_near;
+    const double sd = trios.standard_error * 10;
+    EXPECT_NEAR((trios.mean - trios.low) / sd, 1.645, 0.4);
+    EXPECT_NEAR((trios.high - trios.mean) / sd, 1.645, 0.4);
 }
 
 }  // namespace

@@ -12,21 +12,13 @@ namespace morvanti::reference {
 // the likelihoods as the definition gives them.
 std::vector<Duo> find_duos(const GenotypeData& data, const RelationOptions& options) {
     std::vector<Duo> duos;
-    // The chance that a random clone fits each clone as a parent, per locus.
-    const auto loci = static_cast<std::size_t>(data.locus_count);
-    std::vector<double> fits;
-    for (int c = 0; c < data.clone_count; ++c) {
-        for (std::size_t k = 0; k < loci; ++k) {
-            const AllelePair& o = data.clones[static_cast<std::size_t>(c)].alleles[k];
-            fits.push_back(single_parent_fit(data.loci[k], o.first, o.second));
-        }
-    }
     for (int a = 0; a < data.clone_count; ++a) {
         for (int b = a + 1; b < data.clone_count; ++b) {
-            Duo duo{a, b};
+            Duo duo;
+            duo.first = a;
+            duo.second = b;
             const CloneRecord& x = data.clones[static_cast<std::size_t>(a)];
             const CloneRecord& y = data.clones[static_cast<std::size_t>(b)];
-            double first_fit = 1, second_fit = 1;
             for (int k = 0; k < data.locus_count; ++k) {
                 const LocusTable& locus = data.loci[static_cast<std::size_t>(k)];
                 const AllelePair& p = x.alleles[static_cast<std::size_t>(k)];
@@ -36,8 +28,6 @@ std::vector<Duo> find_duos(const GenotypeData& data, const RelationOptions& opti
                     continue;
                 const LocusMask bit = LocusMask{1} << k;
                 duo.compared |= bit;
-                first_fit *= fits[static_cast<std::size_t>(a) * loci + static_cast<std::size_t>(k)];
-                second_fit *= fits[static_cast<std::size_t>(b) * loci + static_cast<std::size_t>(k)];
                 if (p.first != o.first && p.first != o.second && p.second != o.first && p.second != o.second) {
                     duo.failing |= bit;
                     continue;
@@ -60,8 +50,6 @@ std::vector<Duo> find_duos(const GenotypeData& data, const RelationOptions& opti
             const int compared = std::popcount(duo.compared);
             if (compared == 0 || compared < options.min_loci || std::popcount(duo.failing) > options.mismatches)
                 continue;
-            duo.expected_parents_of_first = (data.clone_count - 1) * first_fit;
-            duo.expected_parents_of_second = (data.clone_count - 1) * second_fit;
             duos.push_back(duo);
         }
     }

@@ -5,21 +5,17 @@
 #include <cstddef>
 
 #include "compare/genotype_mismatch.h"
-#include "stats/diversity_indices.h"
 
 namespace morvanti::reference {
 
 // The pairs by straightforward loops over every pair and locus.
 std::vector<IdentityPair> find_near_identical_pairs(const GenotypeData& data, const RelationOptions& options) {
     std::vector<IdentityPair> pairs;
-    std::vector<double> unrelated, sibs;  // per locus
-    for (int k = 0; k < data.locus_count; ++k) {
-        unrelated.push_back(pi_unrelated(data, k));
-        sibs.push_back(pi_sib(data, k));
-    }
     for (int a = 0; a < data.clone_count; ++a) {
         for (int b = a + 1; b < data.clone_count; ++b) {
-            IdentityPair pair{a, b};
+            IdentityPair pair;
+            pair.first = a;
+            pair.second = b;
             const CloneRecord& x = data.clones[static_cast<std::size_t>(a)];
             const CloneRecord& y = data.clones[static_cast<std::size_t>(b)];
             for (int k = 0; k < data.locus_count; ++k) {
@@ -29,12 +25,7 @@ std::vector<IdentityPair> find_near_identical_pairs(const GenotypeData& data, co
                     q.second == MISSING_ALLELE)
                     continue;
                 pair.compared |= LocusMask{1} << k;
-                if (std::minmax(p.first, p.second) != std::minmax(q.first, q.second)) {
-                    pair.differing |= LocusMask{1} << k;
-                } else if (data.loci[static_cast<std::size_t>(k)].allele_count > 0) {
-                    pair.chance_unrelated *= unrelated[static_cast<std::size_t>(k)];
-                    pair.chance_sibs *= sibs[static_cast<std::size_t>(k)];
-                }
+                if (std::minmax(p.first, p.second) != std::minmax(q.first, q.second)) pair.differing |= LocusMask{1} << k;
             }
             const int compared = std::popcount(pair.compared);
             if (compared == 0 || compared < options.min_loci || std::popcount(pair.differing) > options.mismatches)

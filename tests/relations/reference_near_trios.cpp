@@ -29,7 +29,6 @@ std::vector<NearTrio> find_near_trios(const GenotypeData& data, const RelationOp
                 trio.offspring = j;
                 trio.observed.values.fill(1.0);
                 trio.upper.values.fill(1.0);
-                double fit = 1;
                 int passing = 0;
                 for (int k = 0; k < data.locus_count; ++k) {
                     const LocusTable& locus = data.loci[static_cast<std::size_t>(k)];
@@ -41,7 +40,6 @@ std::vector<NearTrio> find_near_trios(const GenotypeData& data, const RelationOp
                         missing = missing || v == MISSING_ALLELE;
                     if (missing) continue;
                     trio.compared |= LocusMask{1} << k;
-                    fit *= parent_pair_fit(locus, c.first, c.second);
                     if (!((carries(p, c.first) && carries(q, c.second)) ||
                           (carries(q, c.first) && carries(p, c.second)))) {
                         trio.failing.push_back({k, failure_cause(locus, repeat_step(locus), p, q, c)});
@@ -72,8 +70,6 @@ std::vector<NearTrio> find_near_trios(const GenotypeData& data, const RelationOp
                 if (static_cast<int>(trio.failing.size()) > options.mismatches || passing < options.min_loci ||
                     passing == 0)
                     continue;
-                const double others = data.clone_count - 1;
-                trio.expected_pairs = others * (others - 1) / 2 * fit;
                 trio.in_parents_file = trio.failing.empty() && x.typed_loci > 0 && y.typed_loci > 0 &&
                                        o.typed_loci > 0 && genotype_mismatch(x, o) > 0 && genotype_mismatch(y, o) > 0 &&
                                        genotype_mismatch(x, y) > 0;

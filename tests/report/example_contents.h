@@ -4,6 +4,7 @@
 // read and searched as the report program does, and small data sets made in
 // place with relations set by hand.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "relations/duos.h"
 #include "relations/near_identity.h"
 #include "relations/near_trios.h"
+#include "report/report_analysis.h"
 #include "report/report_contents.h"
 #include "stats/allele_frequencies.h"
 
@@ -51,6 +53,7 @@ inline NearTrio exact_trio(int offspring, int parent1, int parent2, double xxy) 
     trio.upper.values = {xxy / 2000, xxy / 20000, 16, xxy / 150000, 9};
     trio.in_parents_file = true;
     trio.expected_pairs = 1.5e-4;
+    trio.lod = std::log(xxy);
     return trio;
 }
 
@@ -62,11 +65,14 @@ inline Duo duo(int a, int b, double ratio) {
     d.ratio = ratio;
     d.expected_parents_of_first = 0.02;
     d.expected_parents_of_second = 0.03;
+    d.score.lod_parent_offspring = std::log(ratio);
+    d.score.most_likely = ratio > 1 ? Relationship::parent_offspring : Relationship::unrelated;
     return d;
 }
 
-// The example as the report program finds it: read, counted, and searched
-// with K = 1 and M = 5 (half of its 10 loci).
+// The example as the report program finds it: read, counted, and analysed
+// with K = 1 and M = 5 (half of its 10 loci), the default error rate and
+// permutation null.
 inline std::unique_ptr<OwnedContents> example_contents() {
     auto owned = std::make_unique<OwnedContents>();
     std::FILE* file = std::fopen(example_path().c_str(), "r");
@@ -77,21 +83,14 @@ inline std::unique_ptr<OwnedContents> example_contents() {
     std::fclose(file);
     if (outcome != ReadOutcome::ok) throw std::runtime_error("cannot read " + example_path());
     store_frequencies(*owned->data);
-    const GenotypeData& data = *owned->data;
     ReportContents& c = owned->contents;
-    c.data_path = "examples/accessions.csv";
+    c.data_path = example_path();
     c.run_date = "2026-12-30T08:00:00+0000";
     c.options.mismatches = 1;
     c.options.min_loci = 5;
     c.options.threads = 2;
     c.data = owned->data.get();
-    c.chances = locus_chances(data);
-    c.expected = chance_expectations(data, c.chances, c.options.mismatches);
-    c.pairs = find_near_identical_pairs(data, c.options);
-    c.groups = synonym_groups(c.pairs);
-    c.duos = find_duos(data, c.options);
-    c.trios = find_near_trios(data, c.options);
-    c.checks = check_input(data, example_path());
+    analyse_collection(c, false);
     return owned;
 }
 

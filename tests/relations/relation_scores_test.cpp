@@ -1,0 +1,164 @@
+#include "relations/relation_scores.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "relation_fixture.h"
+#include "relations/chance_sums.h"
+#include "relations/duos.h"
+#include "relations/near_identity.h"
+#include "relations/near_trios.h"
+#include "relations/synonym_folding.h"
+#include "support/simulated_collection.h"
+
+namespace morvanti {
+namespace {
+
+using testing::coded_data;
+using testing::M;
+
+// Clones 1, 2 and 5 are one genotype (2 with a pair turned), 3 differs from
+// them at L2, 4 stands apart.
+std::unique_ptr<GenotypeData> three_loci() {
+    return coded_data(3, {
+                             {{100, 102}, {200, 200}, {300, 304}},
+                             {{102, 100}, {200, 200}, {300, 304}},
+                             {{100, 102}, {200, 202}, {300, 304}},
+                             {{104, 104}, {202, 202}, {M, 300}},
+                             {{100, 102}, {200, 200}, {300, 304}},
+                         });
+}
+
+FoldedCollection folded_three_loci(const GenotypeData& data, std::vector<IdentityPair>& pairs) {
+    pairs = find_near_identical_pairs(data, {1, 1, 1});
+    return fold_synonyms(data, synonym_groups(pairs));
+}
+
+TEST(SynonymFolding, AGroupEntersOnceWithItsFrequenciesCountedOnce) {
+    const auto data = three_loci();
+    std::vector<IdentityPair> pairs;
+    const FoldedCollection folded = folded_three_loci(*data, pairs);
+    EXPECT_EQ(folded.original, (std::vector<int>{0, 2, 3}));
+    EXPECT_EQ(folded.group_of, (std::vector<int>{0, 0, -1, -1, 0}));
+    ASSERT_EQ(folded.data->clone_count, 3);
+    EXPECT_EQ(folded.data->clones[1].name, data->clones[2].name);
+    // Counted over clones 1, 3 and 4: L1 100, 102, 104 two copies each; L2
+    // 200 and 202 three each; L3 300 three of five, 304 two.
+    const std::vector<std::vector<double>> expected = {{1.0 / 3, 1.0 / 3, 1.0 / 3}, {0.5, 0.5}, {0.6, 0.4}};
+    ASSERT_EQ(folded.frequencies.by_locus.size(), expected.size());
+    for (std::size_t k = 0; k < expected.size(); ++k)
+        for (std::size_t a = 0; a < expected[k].size(); ++a)
+            EXPECT_NEAR(folded.frequencies.by_locus[k][a], expected[k][a], 1e-15) << k << " " << a;
+}
+
+TEST(SynonymFolding, TheMemberTypedAtMostLociStandsForItsGroup) {
+    // The first member lacks L2; the second, typed everywhere, enters. At L2
+    // the group counts the second's genotype; at L1 the first's is the same.
+    const auto data = coded_data(2, {{{100, 102}, {M, M}}, {{100, 102}, {200, 202}}, {{104, 104}, {202, 204}}});
+    const std::vector<IdentityPair> pairs = find_near_identical_pairs(*data, {0, 1, 1});
+    const FoldedCollection folded = fold_synonyms(*data, synonym_groups(pairs));
+    EXPECT_EQ(folded.original, (std::vector<int>{1, 2}));
+    EXPECT_NEAR(folded.frequencies.by_locus[0][0], 0.25, 1e-15);
+    EXPECT_NEAR(folded.frequencies.by_locus[1][1], 0.5, 1e-15);  // 202: one copy each
+}
+
+TEST(ScorePairs, ChancesOfAgreeingAtAsManyOfTheComparedLoci) {
+    const auto data = three_loci();
+    std::vector<IdentityPair> pairs;
+    const FoldedCollection folded = folded_three_loci(*data, pairs);
+    const std::vector<LocusChances> chances = locus_chances(*data, folded.frequencies);
+    score_pairs(pairs, *data, folded.frequencies, chances, 0.01, 2);
+    // PI by hand from the folded frequencies: L1 3/81 + 3 (2/9)^2 = 5/27;
+    // L2 2/16 + 1/4 = 3/8; L3 .6^4 + .4^4 + (.48)^2 = .3856.
+    const double pi[] = {5.0 / 27, 3.0 / 8, 0.3856};
+    const double all = pi[0] * pi[1] * pi[2];
+    const double one_off = all + (1 - pi[0]) * pi[1] * pi[2] + pi[0] * (1 - pi[1]) * pi[2] + pi[0] * pi[1] * (1 - pi[2]);
+    // PI(sib) at L1: 1/4 + 1/6 + 1/18 - 1/108 = 25/54.
+    EXPECT_NEAR(chances[0].identity_sibs, 25.0 / 54, 1e-15);
+    for (const IdentityPair& pair : pairs) {
+        if (pair.first == 0 && pair.second == 1) {
+            EXPECT_NEAR(pair.chance_unrelated, all, 1e-15);
+            EXPECT_EQ(pair.score.most_likely, Relationship::same_clone);
+        }
+        if (pair.first == 0 && pair.second == 2) {
+            EXPECT_NEAR(pair.chance_unrelated, one_off, 1e-15);
+        }
+    }
+}
+
+// One locus. x (100, 104) and y (104, 106) fit o (100, 106), and o and y fit
+// x as well: the trio's direction is open. The fourth clone fits no one.
+TEST(ScoreTrios, AnotherOffspringThatAlsoPassesOpensTheDirection) {
+    const auto data = coded_data(1, {{{100, 104}}, {{104, 106}}, {{100, 106}}, {{102, 108}}});
+    const FoldedCollection folded = fold_synonyms(*data, {});
+    const RelationOptions options{0, 1, 2};
+    std::vector<NearTrio> trios = find_near_trios(*folded.data, options);
+    score_trios(trios, folded, options, 0.01);
+    const auto find = [&](int x, int y, int o) {
+        return std::find_if(trios.begin(), trios.end(), [&](const NearTrio& t) {
+            return t.parent1 == x && t.parent2 == y && t.offspring == o;
+        });
+    };
+    const auto forward = find(0, 1, 2);
+    const auto backward = find(1, 2, 0);
+    ASSERT_NE(forward, trios.end());
+    ASSERT_NE(backward, trios.end());
+    EXPECT_TRUE(forward->direction_open);
+    // Each offspring is listed as a parent of one of its own parents.
+    EXPECT_TRUE(forward->reciprocal);
+    EXPECT_TRUE(backward->reciprocal);
+}
+
+TEST(ScoreTrios, AnOffspringThatFitsOnlyOneWayIsCertain) {
+    const auto data = coded_data(1, {{{100, 102}}, {{104, 106}}, {{100, 104}}});
+    const FoldedCollection folded = fold_synonyms(*data, {});
+    const RelationOptions options{0, 1, 1};
+    std::vector<NearTrio> trios = find_near_trios(*folded.data, options);
+    score_trios(trios, folded, options, 0.01);
+    ASSERT_EQ(trios.size(), 1u);
+    EXPECT_FALSE(trios[0].direction_open);
+    EXPECT_FALSE(trios[0].reciprocal);
+}
+
+// Simulated families without errors: every parent that passes as the
+// offspring of two of its own offspring is flagged reciprocal, since its
+// true trios pass too; the list is sorted by lod.
+TEST(ScoreTrios, AParentListedAsTheOffspringOfItsOffspringIsFlagged) {
+    testing::SimulationSettings settings;
+    settings.founders = 60;
+    settings.loci = 4;  // few loci, so that such false trios pass
+    settings.alleles = 3;
+    settings.families = 30;
+    settings.offspring_per_family = 2;
+    const testing::SimulatedCollection sim = testing::simulate_collection(settings, 7);
+    const FoldedCollection folded = fold_synonyms(*sim.data, {});
+    const RelationOptions options{0, 4, 2};
+    std::vector<NearTrio> trios = find_near_trios(*folded.data, options);
+    score_trios(trios, folded, options, 0.01);
+    ASSERT_FALSE(trios.empty());
+    for (std::size_t i = 1; i < trios.size(); ++i) EXPECT_GE(trios[i - 1].lod, trios[i].lod);
+    std::vector<std::vector<int>> parents_of(static_cast<std::size_t>(sim.data->clone_count));
+    for (const auto& [parent, offspring] : sim.parent_offspring)
+        parents_of[static_cast<std::size_t>(offspring)].push_back(parent);
+    const auto is_parent = [&](int parent, int offspring) {
+        const auto& list = parents_of[static_cast<std::size_t>(offspring)];
+        return std::find(list.begin(), list.end(), parent) != list.end();
+    };
+    int inverted = 0;
+    for (const NearTrio& trio : trios) {
+        // The offspring is the true parent of both listed parents.
+        if (!is_parent(trio.offspring, trio.parent1) || !is_parent(trio.offspring, trio.parent2)) continue;
+        ++inverted;
+        const bool true_trio_listed = std::any_of(trios.begin(), trios.end(), [&](const NearTrio& t) {
+            return t.offspring == trio.parent1 && (t.parent1 == trio.offspring || t.parent2 == trio.offspring);
+        });
+        EXPECT_TRUE(true_trio_listed);
+        EXPECT_TRUE(trio.reciprocal);
+    }
+    EXPECT_GT(inverted, 0) << "the simulation should hold parents that pass as offspring of their offspring";
+}
+
+}  // namespace
+}  // namespace morvanti

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <utility>
 
 #include "relation_fixture.h"
 #include "relations/chance_sums.h"
@@ -158,6 +160,61 @@ TEST(ScoreTrios, AParentListedAsTheOffspringOfItsOffspringIsFlagged) {
         EXPECT_TRUE(trio.reciprocal);
     }
     EXPECT_GT(inverted, 0) << "the simulation should hold parents that pass as offspring of their offspring";
+}
+
+// The false-discovery rate against the truth of simulated families: among the
+// trios with an fdr of at most 0.1, pooled over seeds, no more than about a
+// tenth join three clones of which no two are related (in these runs 50 of
+// 393); and the number of such trios listed is within the spread of one run
+// of the null about its mean (the null also holds the triples that relatives
+// take up in the collection, so it runs a little higher).
+TEST(RateDiscoveries, TheFdrOfTriosIsCalibratedOnSimulatedFamilies) {
+    testing::SimulationSettings settings;
+    settings.founders = 150;
+    settings.loci = 10;
+    settings.alleles = 6;
+    settings.families = 30;
+    settings.offspring_per_family = 2;
+    settings.missing = 0.1;
+    settings.error_rate = 0.01;
+    const RelationOptions options{1, 5, 2};
+    NullSettings null_settings;
+    null_settings.permutations = 20;
+    int discoveries = 0;
+    int false_discoveries = 0;
+    double unrelated_listed = 0;
+    double null_mean = 0;
+    double null_variance = 0;
+    for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+        const testing::SimulatedCollection sim = testing::simulate_collection(settings, seed);
+        std::set<std::pair<int, int>> related;
+        for (const auto* list : {&sim.parent_offspring, &sim.full_sibs, &sim.half_sibs})
+            for (const auto& [a, b] : *list) related.insert(std::minmax(a, b));
+        const auto kin = [&](int a, int b) { return related.count(std::minmax(a, b)) > 0; };
+        const FoldedCollection folded = fold_synonyms(*sim.data, {});
+        std::vector<NearTrio> trios = find_near_trios(*folded.data, options);
+        score_trios(trios, folded, options, 0.01);
+        std::vector<Duo> duos;
+        null_settings.seed = seed;
+        const PermutationNull null =
+            permutation_null(*sim.data, *folded.data, folded.frequencies, options, null_settings, {}, trio_lods(trios));
+        rate_discoveries(duos, trios, null);
+        for (const NearTrio& trio : trios) {
+            const bool unrelated = !kin(trio.offspring, trio.parent1) && !kin(trio.offspring, trio.parent2) &&
+                                   !kin(trio.parent1, trio.parent2);
+            unrelated_listed += unrelated ? 1 : 0;
+            if (trio.rate.fdr > 0.1) continue;
+            ++discoveries;
+            false_discoveries += unrelated ? 1 : 0;
+        }
+        null_mean += null.trios_near.mean;
+        // The spread of one collection's count: that of one run of the null.
+        null_variance += null.trios_near.standard_error * null.trios_near.standard_error * null.permutations;
+    }
+    ASSERT_GT(discoveries, 100);
+    EXPECT_LE(false_discoveries, 0.1 * discoveries + 3 * std::sqrt(0.1 * discoveries));
+    // The listed unrelated trios are a Poisson count about the null mean.
+    EXPECT_NEAR(unrelated_listed, null_mean, 3 * std::sqrt(null_mean + null_variance) + 1);
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ std::vector<DiscoveryRate> discovery_rates(const std::vector<double>& lods, cons
 
     std::vector<std::size_t> order(n);
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return stronger(lods[a], lods[b]); });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return stronger(lods[a], lods[b]); });
 
     // Groups of equal lods, strongest first: [group_start[g], group_start[g + 1]).
     std::vector<std::size_t> group_start;

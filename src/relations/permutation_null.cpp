@@ -63,8 +63,8 @@ void add(Histogram& histogram, std::size_t position) {
 }
 
 // The mean over the runs of the null items with at least each row's lod.
-std::vector<double> at_least(const std::vector<double>& lods, const LodPositions& positions,
-                             const Histogram& histogram, int runs) {
+std::vector<double> at_least(const std::vector<double>& lods, const LodPositions& positions, const Histogram& histogram,
+                             int runs) {
     std::vector<std::int64_t> from(histogram.size() + 1, 0);  // items at or beyond a position
     for (std::size_t p = histogram.size(); p-- > 0;) from[p] = from[p + 1] + histogram[p];
     std::vector<double> means;
@@ -168,9 +168,9 @@ Counts count_trios(const GenotypeData& data, const FrequencyTable& frequencies, 
         parallel_for<int>(block.size(), relation_run_settings(options), no_state, [&](std::size_t at, int) {
             const TrioMatch& match = block[at];
             const auto clone = [&](int c) -> const CloneRecord& { return data.clones[static_cast<std::size_t>(c)]; };
-            block_positions[at] = positions.position(trio_lod(frequencies, error_rate, clone(match.parent1),
-                                                              clone(match.parent2), clone(match.offspring),
-                                                              match.compared));
+            block_positions[at] =
+                positions.position(trio_lod(frequencies, error_rate, clone(match.parent1), clone(match.parent2),
+                                            clone(match.offspring), match.compared));
         });
         for (const std::size_t position : block_positions) add(histogram, position);
         block.clear();

@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <map>
-#include <set>
+#include <memory>
 #include <random>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "relation_fixture.h"
@@ -68,7 +71,8 @@ TEST(DiscoveryRates, RankTiesBoundsCapAndMinimumOverWeakerRows) {
     }
 }
 
-// The typed genotypes of one locus, in clone order, and the clones missing there.
+// The typed genotypes of one locus, whoever holds them, and the fields of
+// the clones not typed there, by clone.
 struct LocusContents {
     std::multiset<std::pair<std::int32_t, std::int32_t>> genotypes;
     std::vector<std::pair<int, std::pair<std::int32_t, std::int32_t>>> untyped;
@@ -202,7 +206,8 @@ TEST(PermutationNull, CountsEachListAsItsSearchDoes) {
         EXPECT_EQ(null.trio_at_least, test.trio_at_least);
     }
 
-    const PermutationNull none = permutation_null(*data, *data, frequencies, {1, 0, 1}, {0, 1, 0.01}, duo_lods, trio_lods);
+    const PermutationNull none =
+        permutation_null(*data, *data, frequencies, {1, 0, 1}, {0, 1, 0.01}, duo_lods, trio_lods);
     EXPECT_EQ(none.permutations, 0);
     EXPECT_EQ(none.trios_near.mean, 0);
     EXPECT_TRUE(none.trio_at_least.empty());
@@ -264,7 +269,8 @@ TEST(PermutationNull, MatchesTheCountsAmongUnrelatedClones) {
             ++scores;
         }
     }
-    for (std::size_t list = 0; list < 6; ++list) EXPECT_LT(std::abs(difference[list]), 3 * std::sqrt(variance[list])) << list;
+    for (std::size_t list = 0; list < 6; ++list)
+        EXPECT_LT(std::abs(difference[list]), 3 * std::sqrt(variance[list])) << list;
     EXPECT_GT(squared_scores / scores, 0.25);
     EXPECT_LT(squared_scores / scores, 4);
 }
@@ -303,7 +309,8 @@ TEST(PermutationNull, TrueTriosStandAboveTheNullTheSameOnAnyThreads) {
     const std::vector<double> duo_lods = {-INF, 0, 1, 2, 4, INF};
 
     const NullSettings null_settings{20, 9, 0.01};
-    const PermutationNull null = permutation_null(data, data, frequencies, {1, 3, 1}, null_settings, duo_lods, trio_lods);
+    const PermutationNull null =
+        permutation_null(data, data, frequencies, {1, 3, 1}, null_settings, duo_lods, trio_lods);
     double sum = 0;
     for (std::size_t i = 0; i < true_trios; ++i) {
         EXPECT_LT(null.trio_at_least[i], 2) << i;

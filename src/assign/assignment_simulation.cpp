@@ -1,0 +1,1 @@
+#include "assign/assignment_simulation.h"

@@ -1,0 +1,1 @@
+#include "assign/parent_assignment.h"

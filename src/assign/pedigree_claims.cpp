@@ -1,0 +1,1 @@
+#include "assign/pedigree_claims.h"

@@ -196,8 +196,8 @@ void over_supersets(std::vector<std::uint64_t>& sets, Step step) {
             for (std::size_t s = base; s < base + bit; ++s) step(sets[s], sets[s + bit]);
 }
 
-// Visits the units with their compared loci, visit(weight, compared), so
-// that the sum of weight times the unit's chance is the sum over all units.
+// Visits the units with their compared loci, visit(weight, compared, drawn),
+// so that the sum of weight times the unit's chance is the sum over all units.
 // Grouped by mask (a trio through the pairs grouped by the loci both have:
 // every clone as offspring of every pair, less twice each pair for the
 // units whose offspring is one of the pair, where the trio compares the
@@ -217,7 +217,8 @@ SumMethod visit_units(const std::vector<LocusMask>& masks, int others, const Cha
     const int varying = std::popcount(loci.varying);
     // A set of loci costs about one evaluation, as a group combination does.
     const double subset_work = std::ldexp(1.0, varying);
-    const bool subsets_fit = varying <= std::min(budget.subset_loci, 30);
+    // Never more than 2^24 counts (128 megabytes), whatever the budget says.
+    const bool subsets_fit = varying <= std::min(budget.subset_loci, 24);
 
     const bool groups_cheaper = group_work <= budget.combinations && (!subsets_fit || group_work <= subset_work);
     if (subsets_fit && !groups_cheaper) {
@@ -230,28 +231,34 @@ SumMethod visit_units(const std::vector<LocusMask>& masks, int others, const Cha
         for (std::uint64_t& count : units) count = unit_count_modular(count, others);
         over_supersets(units, [](std::uint64_t& set, std::uint64_t superset) { set -= superset; });
         for (std::size_t s = 0; s < units.size(); ++s)
-            if (units[s] != 0) visit(static_cast<double>(units[s]), loci.everywhere | unpacked(s, loci.varying));
+            if (units[s] != 0) visit(static_cast<double>(units[s]), loci.everywhere | unpacked(s, loci.varying), false);
         return SumMethod::subsets;
     }
     if (others == 1 && pair_work <= budget.combinations) {
         for_each_group_pair(groups, [&](double weight, std::size_t i, std::size_t j) {
-            visit(weight, groups.masks[i] & groups.masks[j]);
+            visit(weight, groups.masks[i] & groups.masks[j], false);
         });
         return SumMethod::groups;
     }
     if (others == 2 && pair_work <= budget.combinations) {
+        // The pairs' masks, given up on once they are too many.
+        const double most_masks = (budget.combinations - pair_work) / g;
         std::unordered_map<LocusMask, double> pairs_by_mask;
-        for_each_group_pair(groups, [&](double weight, std::size_t i, std::size_t j) {
-            pairs_by_mask[groups.masks[i] & groups.masks[j]] += weight;
-        });
-        if (pair_work + g * static_cast<double>(pairs_by_mask.size()) <= budget.combinations) {
+        const std::size_t group_count = groups.masks.size();
+        for (std::size_t i = 0; i < group_count && static_cast<double>(pairs_by_mask.size()) <= most_masks; ++i) {
+            const double ci = groups.counts[i];
+            if (ci >= 2.0) pairs_by_mask[groups.masks[i]] += ci * (ci - 1.0) / 2.0;
+            for (std::size_t j = i + 1; j < group_count; ++j)
+                pairs_by_mask[groups.masks[i] & groups.masks[j]] += ci * groups.counts[j];
+        }
+        if (static_cast<double>(pairs_by_mask.size()) <= most_masks) {
             // In mask order, so that the sums do not depend on the hash table.
             std::vector<std::pair<LocusMask, double>> shared(pairs_by_mask.begin(), pairs_by_mask.end());
             std::sort(shared.begin(), shared.end());
             for (std::size_t i = 0; i < groups.masks.size(); ++i)
-                for (const auto& [both, count] : shared) visit(groups.counts[i] * count, groups.masks[i] & both);
+                for (const auto& [both, count] : shared) visit(groups.counts[i] * count, groups.masks[i] & both, false);
             for_each_group_pair(groups, [&](double weight, std::size_t i, std::size_t j) {
-                visit(-2.0 * weight, groups.masks[i] & groups.masks[j]);
+                visit(-2.0 * weight, groups.masks[i] & groups.masks[j], false);
             });
             return SumMethod::groups;
         }
@@ -270,35 +277,30 @@ SumMethod visit_units(const std::vector<LocusMask>& masks, int others, const Cha
             if (c >= std::max(a, b)) ++c;
             compared &= masks[c];
         }
-        visit(1.0, compared);
+        visit(1.0, compared, true);
     }
     return SumMethod::sample;
 }
 
-// The sum and spread of values drawn one by one; the values are chances,
-// between 0 and 1, so plain sums of them and their squares lose nothing
-// that matters here.
+// The mean and spread of values drawn one by one (Welford's update, so
+// that equal draws have no spread at all).
 struct Draws {
     double count = 0;
-    double sum = 0;
+    double mean = 0;
     double squares = 0;
 
     void add(double value) {
         count += 1.0;
-        sum += value;
-        squares += value * value;
+        const double delta = value - mean;
+        mean += delta / count;
+        squares += delta * (value - mean);
     }
     // The sum over `units` units estimated from the draws.
     ChanceEstimate total(double units) const {
         ChanceEstimate estimate;
         estimate.sampled = true;
-        if (count <= 0.0) return estimate;
-        const double mean = sum / count;
         estimate.value = units * mean;
-        if (count > 1.0) {
-            const double variance = std::max(squares - count * mean * mean, 0.0) / (count - 1.0);
-            estimate.standard_error = units * std::sqrt(variance / count);
-        }
+        if (count > 1.0) estimate.standard_error = units * std::sqrt(std::max(squares, 0.0) / (count - 1.0) / count);
         return estimate;
     }
 };
@@ -316,16 +318,19 @@ RunSums run_sums(const std::vector<LocusMask>& masks, int others, const LocusPas
     double near = 0;
     Draws exact_draws, near_draws;
     ByFailing by_failing{};
-    const SumMethod method = visit_units(masks, others, budget, seed, [&](double weight, LocusMask compared) {
-        const bool counted = unit_chance(compared, pass, rules, by_failing);
-        const double near_chance = by_failing[static_cast<std::size_t>(rules.mismatches)];
-        exact_draws.add(by_failing[0]);
-        near_draws.add(near_chance);
-        if (!counted) return;
-        tested += weight;
-        exact += weight * by_failing[0];
-        near += weight * near_chance;
-    });
+    const SumMethod method =
+        visit_units(masks, others, budget, seed, [&](double weight, LocusMask compared, bool drawn) {
+            const bool counted = unit_chance(compared, pass, rules, by_failing);
+            const double near_chance = by_failing[static_cast<std::size_t>(rules.mismatches)];
+            if (drawn) {
+                exact_draws.add(by_failing[0]);
+                near_draws.add(near_chance);
+            }
+            if (!counted) return;
+            tested += weight;
+            exact += weight * by_failing[0];
+            near += weight * near_chance;
+        });
     RunSums sums;
     const double units = unit_count(masks.size(), others);
     if (method == SumMethod::sample) {
@@ -417,8 +422,8 @@ constexpr std::uint64_t ROW_SEED = 0x6D6F7276616E7469u;
 
 std::vector<LocusChances> locus_chances(const GenotypeData& data, const FrequencyTable& frequencies) {
     std::vector<LocusChances> chances(static_cast<std::size_t>(std::max(data.locus_count, 0)));
+    const std::vector<double> none;
     for (std::size_t k = 0; k < chances.size(); ++k) {
-        static const std::vector<double> none;
         const std::vector<double>& p = k < frequencies.by_locus.size() ? frequencies.by_locus[k] : none;
         LocusChances& chance = chances[k];
         // PI and PI(sib) in the order of the statistics, for the same digits.
@@ -529,7 +534,7 @@ std::vector<double> expected_parent_pairs_within(const GenotypeData& folded, con
     ByFailing by_failing{};
     const SumMethod method =
         visit_units(candidates, 1, budget, mixed_seed(ROW_SEED, static_cast<std::uint64_t>(offspring)),
-                    [&](double weight, LocusMask compared) {
+                    [&](double weight, LocusMask compared, bool) {
                         if (unit_chance(compared, pass, rules, by_failing)) add_scaled(expected, weight, by_failing);
                     });
     if (method == SumMethod::sample) {

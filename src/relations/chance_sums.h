@@ -30,6 +30,8 @@ struct ChanceEstimate {
 // Expected numbers of unrelated units that pass by chance, exact (no failing
 // locus) and near (at most K failing), each unit over its compared loci:
 // pairs and duos need at least M compared loci, trios at least M passing.
+// The tested counts are exact with the sums, and estimated from the same
+// draws when the sums are.
 struct RunChances {
     double tested_pairs = 0;  // pairs of clones with at least M compared loci
     double tested_duos = 0;
@@ -50,7 +52,7 @@ struct ChanceBudget {
     std::uint64_t samples = 0;
 };
 // Under a second for a whole run; a few milliseconds for one row.
-inline constexpr ChanceBudget RUN_BUDGET{2e7, 20, std::uint64_t{1} << 20};
+inline constexpr ChanceBudget RUN_BUDGET{5e6, 20, std::uint64_t{1} << 20};
 inline constexpr ChanceBudget ROW_BUDGET{6e4, 16, std::uint64_t{1} << 15};
 
 // `pair_present` holds the loci at which each clone of the pair search has
@@ -74,11 +76,13 @@ double identity_tail(const std::vector<double>& agree, LocusMask compared, int d
 // parent, at least M passing for a pair). The per-locus fit is
 // single_parent_fit or parent_pair_fit of the offspring's genotype under
 // `frequencies`. Exact where the candidates group by their compared loci into
-// few enough groups, else estimated from a sample seeded by the offspring.
+// few enough groups, or few loci vary among them, else (parent pairs only)
+// estimated from a sample seeded by the offspring. A single parent is
+// always exact: one pass over the candidates.
 std::vector<double> expected_single_parents(const GenotypeData& folded, const FrequencyTable& frequencies,
                                             int offspring, const RelationOptions& options);
-std::vector<double> expected_parent_pairs(const GenotypeData& folded, const FrequencyTable& frequencies, int offspring,
-                                          const RelationOptions& options);
+std::vector<double> expected_parent_pairs(const GenotypeData& folded, const FrequencyTable& frequencies,
+                                          int offspring, const RelationOptions& options);
 // The same within the given budget (expected_parent_pairs takes ROW_BUDGET).
 std::vector<double> expected_parent_pairs_within(const GenotypeData& folded, const FrequencyTable& frequencies,
                                                  int offspring, const RelationOptions& options,

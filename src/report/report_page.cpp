@@ -110,6 +110,13 @@ std::size_t shown_rows(std::size_t all) { return std::min(all, static_cast<std::
 
 // Every number as in the tables.
 std::string ratio(double value) { return table_exponent(value); }
+
+// A row's false-discovery rate as the tables write it, with "<" before a
+// bound; NA without a permutation null.
+std::string rate_text(const DiscoveryRate& rate, bool rated) {
+    if (!rated) return "NA";
+    return (rate.fdr_bound ? "&lt;" : "") + table_exponent(rate.fdr);
+}
 std::string chance(double value) { return table_exponent(value); }
 std::string share(double value) { return table_fixed(value, 6); }
 std::string frequency(double value) { return table_fixed(value, 6); }
@@ -147,6 +154,22 @@ class Page {
         put("</span></span>");
     }
 
+    // The other names of a clone that stands for its synonym group (group
+    // -1 for none): " = Name 2 = Name 3".
+    void group_names(int position, int group) {
+        const std::vector<SynonymGroup>& groups = c_.groups;
+        if (group < 0 || static_cast<std::size_t>(group) >= groups.size()) return;
+        put("<span class=\"nr\" title=\"synonym group ");
+        number(group + 1);
+        put("\">");
+        for (const int member : groups[static_cast<std::size_t>(group)].clones) {
+            if (member == position || !valid_clone(member)) continue;
+            put(" = ");
+            text(clone(member).name);
+        }
+        put("</span>");
+    }
+
     void locus_name(int locus) {
         if (valid_locus(locus))
             text(data_.loci[static_cast<std::size_t>(locus)].name);
@@ -174,7 +197,8 @@ class Page {
 
     // The opening cells of a pair or duo row: both clones, the loci compared
     // and those listed (differing or failing).
-    void two_clone_cells(std::string_view row_class, int first, int second, LocusMask compared, LocusMask listed) {
+    void two_clone_cells(std::string_view row_class, int first, int second, LocusMask compared, LocusMask listed,
+                         int first_group = -1, int second_group = -1) {
         put("<tr class=\"");
         put(row_class);
         put("\" data-clones=\"");
@@ -183,8 +207,10 @@ class Page {
         number(second + 1);
         put("\"><td>");
         clone_name(first);
+        group_names(first, first_group);
         put("</td><td>");
         clone_name(second);
+        group_names(second, second_group);
         put("</td>");
         number_cell(std::to_string(std::popcount(compared)));
         put("<td>");
@@ -614,7 +640,7 @@ void put_trio_table(Page& page, const std::vector<int>& rows, bool near) {
         "\">\n<thead><tr><th>Offspring</th><th>Parent (1)</th><th>Parent (2)</th>"
         "<th class=\"n\">Loci compared</th>");
     if (near) page.put("<th>Failing loci</th>");
-    page.put("<th class=\"n\">lod</th>");
+    page.put("<th class=\"n\">lod</th><th class=\"n\">fdr</th>");
     for (const char* name : RATIO_NAMES) {
         page.put("<th class=\"n\">");
         page.put(name);
@@ -636,10 +662,13 @@ void put_trio_table(Page& page, const std::vector<int>& rows, bool near) {
         page.number(trio.parent2 + 1);
         page.put("\"><td>");
         page.clone_name(trio.offspring);
+        page.group_names(trio.offspring, trio.offspring_group);
         page.put("</td><td>");
         page.clone_name(trio.parent1);
+        page.group_names(trio.parent1, trio.parent1_group);
         page.put("</td><td>");
         page.clone_name(trio.parent2);
+        page.group_names(trio.parent2, trio.parent2_group);
         page.put("</td>");
         page.number_cell(std::to_string(std::popcount(trio.compared)));
         if (near) {
@@ -656,6 +685,7 @@ void put_trio_table(Page& page, const std::vector<int>& rows, bool near) {
             page.put("</td>");
         }
         page.number_cell(table_fixed(trio.lod, 4));
+        page.number_cell(rate_text(trio.rate, c.null.permutations > 0));
         for (std::size_t r = 0; r < 5; ++r) {
             page.put("<td class=\"n\">");
             page.put(ratio(trio.observed.values[r]));
@@ -689,7 +719,9 @@ void put_parentage(Page& page) {
             "strongest first by lod, the natural log of the likelihood ratio against two unrelated "
             "parents under the error model (every compared locus counts). Direction: open when another of "
             "the three clones also passes as the offspring of the other two; reciprocal: the offspring is "
-            "listed as a parent of one of its parents. The ratios are combined over the loci, with the observed frequencies and, "
+            "listed as a parent of one of its parents. fdr: the false-discovery rate among unrelated "
+            "clones, from the collections shuffled by the permutation null (&lt; where no shuffled "
+            "collection reached the row). The ratios are combined over the loci, with the observed frequencies and, "
             "below in grey, with their 95% upper limits: XxY against two unknown parents, (1)xX and "
             "(2)xX against one of the parents with an unknown partner, rel(2)x(1) and rel(1)x(2) against "
             "a relative of a parent in its place. Expected pairs: how many unrelated pairs of this "
@@ -731,7 +763,8 @@ void put_parentage(Page& page) {
     page.put(
         ": one may be a parent of the other (genotypes cannot tell which). The lod weighs "
         "parent and offspring against unrelated clones under the error model; the relationship is the "
-        "likeliest of same clone, parent-offspring, full sibs, half sibs and unrelated; expected parents: "
+        "likeliest of same clone, parent-offspring, full sibs, half sibs and unrelated; fdr as for the trios; "
+        "expected parents: "
         "how many unrelated clones of the collection would fit as a parent of each as well. All duos are in "
         "<a href=\"duos.tsv\">duos.tsv</a>.</p>\n");
     {
@@ -745,15 +778,17 @@ void put_parentage(Page& page) {
         page.put(" more likely the same clone than parent and offspring.</p>\n");
     }
     page.put("<div class=\"wrap\"><table class=\"sortable duos\">\n");
-    page.head({"Clone", "Clone", "Loci compared", "Failing loci", "lod", "Relationship", "Ratio",
+    page.head({"Clone", "Clone", "Loci compared", "Failing loci", "lod", "fdr", "Relationship", "Ratio",
                "Expected parents of first", "Expected parents of second"},
-              {"Loci compared", "lod", "Ratio", "Expected parents of first", "Expected parents of second"});
+              {"Loci compared", "lod", "fdr", "Ratio", "Expected parents of first", "Expected parents of second"});
     const std::vector<int> order = duos_by_strength(c.duos);
     const std::size_t shown = shown_rows(order.size());
     for (std::size_t i = 0; i < shown; ++i) {
         const Duo& duo = c.duos[static_cast<std::size_t>(order[i])];
-        page.two_clone_cells("duo", duo.first, duo.second, duo.compared, duo.failing);
+        page.two_clone_cells("duo", duo.first, duo.second, duo.compared, duo.failing, duo.first_group,
+                             duo.second_group);
         page.number_cell(table_fixed(duo.score.lod_parent_offspring, 4));
+        page.number_cell(rate_text(duo.rate, c.null.permutations > 0));
         page.cell(relationship_text(duo.score.most_likely));
         page.number_cell(ratio(duo.ratio));
         page.number_cell(chance(duo.expected_parents_of_first));

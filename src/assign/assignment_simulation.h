@@ -40,6 +40,20 @@ struct SimulationResult {
     std::vector<CriticalDelta> rows;
 };
 
+// One simulated assignment that was made: its delta, and whether it named
+// the true parent pair (or a true parent, for a single parent).
+struct SimulatedOutcome {
+    double delta = 0;
+    bool right = false;
+};
+
+// The row of one kind at one level from the assignments made for
+// `simulations` simulated offspring: the critical delta is the smallest of
+// their deltas d at which the share right among those with a delta of at
+// least d reaches `level` (equal deltas go in together). Its shares are NaN
+// where they would divide by zero.
+CriticalDelta critical_delta(const char* kind, double level, std::vector<SimulatedOutcome> outcomes, int simulations);
+
 enum class Confidence { strict, relaxed, none };
 
 // "strict", "relaxed", "none".

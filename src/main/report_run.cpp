@@ -13,12 +13,15 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "data/data_reader.h"
 #include "format/console.h"
 #include "main/base_name.h"
 #include "parentage/thread_count.h"
 #include "report/progress_bar.h"
+#include "assign/pedigree_claims.h"
 #include "report/report_analysis.h"
 #include "report/report_contents.h"
 #include "report/report_page.h"
@@ -45,6 +48,13 @@ struct ReportOptions {
     double error_rate = 0.01;
     int permutations = 20;
     std::int64_t seed = 1;
+    int simulations = 10000;
+    double parents_sampled = 0.8;
+    double outside_parents = 0.0;
+    double selfing = 0.0;
+    double sibs = 0.2;
+    std::optional<double> simulated_error;
+    std::string pedigree;
     bool quiet = false;
 };
 
@@ -87,6 +97,29 @@ std::optional<int> parse_options(int argc, char** argv, ReportOptions& options) 
     app.add_option("--seed", options.seed, "seed of the permutation null and of sampled chance figures")
         ->check(CLI::NonNegativeNumber)
         ->default_val(1);
+    app.add_option("--simulations", options.simulations,
+                   "simulated offspring that give the assignments their confidence (0 for none)")
+        ->check(CLI::Range(0, 10000000))
+        ->default_val(10000);
+    app.add_option("--parents-sampled", options.parents_sampled,
+                   "share of the true parents assumed to be in the collection, in the simulation")
+        ->check(CLI::Range(0.0, 1.0))
+        ->default_val(0.8);
+    app.add_option("--outside-parents", options.outside_parents,
+                   "share of the parents not in the collection that come from outside it, in the simulation")
+        ->check(CLI::Range(0.0, 1.0))
+        ->default_val(0.0);
+    app.add_option("--selfing", options.selfing, "chance that a simulated offspring is selfed")
+        ->check(CLI::Range(0.0, 1.0))
+        ->default_val(0.0);
+    app.add_option("--sibs", options.sibs, "share of simulated offspring with a simulated full sib among the candidates")
+        ->check(CLI::Range(0.0, 1.0))
+        ->default_val(0.2);
+    app.add_option("--simulated-error", options.simulated_error,
+                   "typing error of the simulated genotypes (default: the error rate of the scores)")
+        ->check(CLI::Range(0.0, 0.2));
+    app.add_option("-p,--pedigree", options.pedigree,
+                   "recorded pedigrees to check: a table with the columns offspring, parent1 and parent2");
     app.add_flag("-q,--quiet", options.quiet, "no progress bar");
     try {
         app.parse(argc, argv);
@@ -183,6 +216,16 @@ int run_report(int argc, char** argv) {
     if (const auto status = parse_options(argc, argv, options)) return *status;
     const bool shown = progress_shown(options.quiet);
 
+    std::vector<PedigreeClaim> claims;
+    if (!options.pedigree.empty()) {
+        PedigreeReading reading = read_pedigree_file(options.pedigree);
+        if (!reading.error.empty()) {
+            say_error(reading.error + "\nTry '" + PROGRAM + " --help' for more information.");
+            return USAGE;
+        }
+        claims = std::move(reading.claims);
+    }
+
     auto data = std::make_unique<GenotypeData>();
     if (!read_data(options.data_path, *data)) return FAILED;
 
@@ -201,6 +244,16 @@ int run_report(int argc, char** argv) {
     contents.options.threads = options.threads;
     contents.error_rate = options.error_rate;
     contents.null_settings = {options.permutations, static_cast<std::uint64_t>(options.seed), options.error_rate};
+    contents.pedigree_given = !options.pedigree.empty();
+    contents.claims = std::move(claims);
+    SimulationOptions& simulation = contents.simulation_settings;
+    simulation.simulations = options.simulations;
+    simulation.parents_sampled = options.parents_sampled;
+    simulation.outside_parents = options.outside_parents;
+    simulation.selfing = options.selfing;
+    simulation.sibs = options.sibs;
+    simulation.error_rate = options.simulated_error.value_or(options.error_rate);
+    simulation.seed = static_cast<std::uint64_t>(options.seed);
     analyse_collection(contents, shown);
 
     {

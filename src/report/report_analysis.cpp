@@ -1,5 +1,10 @@
 #include "report/report_analysis.h"
 
+#include <algorithm>
+#include <string>
+
+#include "assign/assignment_simulation.h"
+#include "assign/parent_assignment.h"
 #include "checks/input_checks.h"
 #include "relations/chance.h"
 #include "relations/chance_sums.h"
@@ -12,6 +17,32 @@
 #include "report/progress_bar.h"
 
 namespace morvanti {
+namespace {
+
+// Per clone of the folded collection, the others that are near-identical to
+// it: removed with it when a simulated parent is left out of the collection.
+std::vector<std::vector<int>> near_partners(const ReportContents& contents) {
+    const FoldedCollection& folded = contents.folded;
+    std::vector<int> folded_of(folded.group_of.size(), -1);
+    for (std::size_t f = 0; f < folded.original.size(); ++f) folded_of[static_cast<std::size_t>(folded.original[f])] = static_cast<int>(f);
+    // A member of a group is its representative in the folded collection.
+    for (std::size_t c = 0; c < folded.group_of.size(); ++c) {
+        if (folded_of[c] >= 0 || folded.group_of[c] < 0) continue;
+        for (const int member : contents.groups[static_cast<std::size_t>(folded.group_of[c])].clones)
+            if (folded_of[static_cast<std::size_t>(member)] >= 0) folded_of[c] = folded_of[static_cast<std::size_t>(member)];
+    }
+    std::vector<std::vector<int>> partners(folded.original.size());
+    for (const IdentityPair& pair : contents.pairs) {
+        const int a = folded_of[static_cast<std::size_t>(pair.first)];
+        const int b = folded_of[static_cast<std::size_t>(pair.second)];
+        if (a < 0 || b < 0 || a == b) continue;
+        partners[static_cast<std::size_t>(a)].push_back(b);
+        partners[static_cast<std::size_t>(b)].push_back(a);
+    }
+    return partners;
+}
+
+}  // namespace
 
 void analyse_collection(ReportContents& contents, bool shown) {
     const GenotypeData& data = *contents.data;
@@ -51,9 +82,42 @@ void analyse_collection(ReportContents& contents, bool shown) {
                                          duo_lods(contents.duos), trio_lods(contents.trios));
         rate_discoveries(contents.duos, contents.trios, contents.null);
     }
+    AssignmentOptions assignment;
+    assignment.error_rate = contents.error_rate;
+    assignment.min_loci = std::max(options.min_loci, 1);
+    {
+        StepProgress progress(shown, "assignments");
+        contents.assignments = assign_collection(folded, contents.folded.frequencies, assignment, options.threads);
+    }
+    if (contents.simulation_settings.simulations > 0) {
+        StepProgress progress(shown, "simulated offspring");
+        contents.simulation = simulate_assignments(folded, contents.folded.frequencies, near_partners(contents),
+                                                   assignment, contents.simulation_settings, options.threads);
+    }
+    if (contents.pedigree_given) {
+        StepProgress progress(shown, "recorded pedigrees");
+        const ClaimInputs inputs{data,
+                                 contents.groups,
+                                 contents.pairs,
+                                 contents.folded,
+                                 contents.assignments,
+                                 confidence_deltas(contents.simulation),
+                                 options,
+                                 contents.error_rate};
+        contents.pedigree = check_claims(contents.claims, inputs);
+    }
     {
         StepProgress progress(shown, "input checks");
         contents.checks = check_input(data, contents.data_path);
+        // Names of the pedigree file that name no clone, or two.
+        for (const ClaimFinding& finding : contents.pedigree.findings) {
+            InputCheck check;
+            check.check = "pedigree_name";
+            check.detail = "pedigree file line " + std::to_string(finding.line) + ", " + finding.column + " '" +
+                           finding.value + "': " + finding.what;
+            check.advice = "write the name as in the data file, or the clone number";
+            contents.checks.push_back(check);
+        }
     }
 }
 

@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "assign/assignment_simulation.h"
+#include "assign/parent_assignment.h"
+#include "assign/pedigree_claims.h"
 #include "checks/input_checks.h"
 #include "data/genotype_data.h"
 #include "relations/chance.h"
@@ -35,6 +38,12 @@ struct ReportContents {
     std::vector<Duo> duos;
     std::vector<NearTrio> trios;
     std::vector<InputCheck> checks;
+    SimulationOptions simulation_settings;  // the simulation of assignments asked for
+    std::vector<Assignment> assignments;    // one per clone of the folded collection
+    SimulationResult simulation;
+    bool pedigree_given = false;         // -p: recorded pedigrees to check
+    std::vector<PedigreeClaim> claims;   // as read from the pedigree file
+    PedigreeCheck pedigree;
 };
 
 }  // namespace morvanti

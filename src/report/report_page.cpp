@@ -16,6 +16,7 @@
 #include "report/html_escape.h"
 #include "report/list_counts.h"
 #include "report/strength_order.h"
+#include "report/assignment_confidence.h"
 #include "report/temporary_name.h"
 #include "stats/allele_frequencies.h"
 #include "stats/diversity_indices.h"
@@ -286,6 +287,9 @@ void put_contents_list(Page& page) {
     page.put(
         "<nav class=\"toc\" aria-label=\"Contents\"><strong>Contents</strong><ol>\n"
         "<li><a href=\"#summary\">Summary</a></li>\n"
+        "<li><a href=\"#assignments\">Assignments</a></li>\n");
+    if (page.contents().pedigree_given) page.put("<li><a href=\"#claims\">Recorded pedigrees</a></li>\n");
+    page.put(
         "<li><a href=\"#checks\">Input checks</a></li>\n"
         "<li><a href=\"#loci\">Loci</a></li>\n"
         "<li><a href=\"#identity\">Identity</a></li>\n"
@@ -358,6 +362,160 @@ void put_summary(Page& page) {
     page.put(
         " duos tested. A count near its expectation says that most of the listed items may be chance.</p>\n"
         "</section>\n");
+}
+
+// A folded clone of an assignment by its name, with its group's other names.
+void put_folded_clone(Page& page, int folded_clone) {
+    const ReportContents& c = page.contents();
+    if (folded_clone < 0 || static_cast<std::size_t>(folded_clone) >= c.folded.original.size()) {
+        page.put("<span class=\"none\">&#8212;</span>");
+        return;
+    }
+    const int position = c.folded.original[static_cast<std::size_t>(folded_clone)];
+    page.clone_name(position);
+    page.group_names(position, c.folded.group_of[static_cast<std::size_t>(position)]);
+}
+
+void put_assignments(Page& page) {
+    const ReportContents& c = page.contents();
+    page.put("<section id=\"assignments\">\n<h2>Assignments</h2>\n<p>For every clone as offspring, the most "
+             "likely pair of parents among the clones of the collection (a clone with itself for a selfing) and "
+             "the most likely single parent, by their lod; delta is the lead of that lod over the runner-up "
+             "(or over 0). The confidence comes from ");
+    page.number(c.simulation.simulations);
+    page.put(" offspring simulated from the collection's own clones, frequencies, missing data and typing "
+             "errors and assigned the same way: strict where at least 95% of the simulated assignments with "
+             "that delta were right, relaxed where 80% were. Critical deltas: pairs ");
+    page.put(table_fixed(critical_delta_of(c.simulation, "pair", STRICT_LEVEL), 4));
+    page.put(" strict, ");
+    page.put(table_fixed(critical_delta_of(c.simulation, "pair", RELAXED_LEVEL), 4));
+    page.put(" relaxed; single parents ");
+    page.put(table_fixed(critical_delta_of(c.simulation, "single", STRICT_LEVEL), 4));
+    page.put(" strict, ");
+    page.put(table_fixed(critical_delta_of(c.simulation, "single", RELAXED_LEVEL), 4));
+    page.put(" relaxed. A single parent may as well be an offspring: genotypes cannot tell which way round. "
+             "Every clone is in <a href=\"assignments.tsv\">assignments.tsv</a>.</p>\n");
+    std::vector<std::size_t> rows;
+    for (std::size_t at = 0; at < c.assignments.size(); ++at) {
+        const Assignment& a = c.assignments[at];
+        const Relationship relationship = single_relationship(c, static_cast<int>(at), a.single);
+        if (pair_confidence(c, a.pair) != Confidence::none ||
+            single_confidence(c, a.single, relationship) != Confidence::none)
+            rows.push_back(at);
+    }
+    if (rows.empty()) {
+        page.put("<p class=\"none\">No clone has parents assigned with strict or relaxed confidence.</p>\n"
+                 "</section>\n");
+        return;
+    }
+    page.put("<div class=\"wrap\"><table class=\"sortable assignments\">\n");
+    page.head({"Offspring", "Parents", "lod", "delta", "Confidence", "Single parent", "lod", "delta", "Confidence"},
+              {"lod", "delta"});
+    const std::size_t shown = shown_rows(rows.size());
+    for (std::size_t i = 0; i < shown; ++i) {
+        const std::size_t at = rows[i];
+        const Assignment& a = c.assignments[at];
+        const Confidence pair = pair_confidence(c, a.pair);
+        const Confidence single = single_confidence(c, a.single, single_relationship(c, static_cast<int>(at), a.single));
+        page.put("<tr class=\"assignment\"><td>");
+        put_folded_clone(page, static_cast<int>(at));
+        page.put("</td><td>");
+        if (pair != Confidence::none) {
+            put_folded_clone(page, a.pair.parent1);
+            page.put(" &#215; ");
+            put_folded_clone(page, a.pair.parent2);
+            page.put("</td>");
+            page.number_cell(table_fixed(a.pair.lod, 4));
+            page.number_cell(table_fixed(a.pair.delta, 4));
+        } else {
+            page.put("<span class=\"none\">&#8212;</span></td><td></td><td></td>");
+        }
+        page.cell(confidence_text(pair));
+        page.put("<td>");
+        if (single != Confidence::none) {
+            put_folded_clone(page, a.single.parent);
+            page.put("</td>");
+            page.number_cell(table_fixed(a.single.lod, 4));
+            page.number_cell(table_fixed(a.single.delta, 4));
+        } else {
+            page.put("<span class=\"none\">&#8212;</span></td><td></td><td></td>");
+        }
+        page.cell(confidence_text(single));
+        page.put("</tr>\n");
+    }
+    page.put("</tbody></table></div>\n");
+    page.rest(shown, rows.size(), "assignments", "assignments.tsv");
+    page.put("</section>\n");
+}
+
+// The recorded pedigrees: the excluded claims and those with a strict better
+// pair first, then the others in file order.
+void put_claims(Page& page) {
+    const ReportContents& c = page.contents();
+    if (!c.pedigree_given) return;
+    page.put("<section id=\"claims\">\n<h2>Recorded pedigrees</h2>\n");
+    if (c.pedigree.rows.empty()) {
+        page.put("<p class=\"none\">The pedigree file holds no claim.</p>\n</section>\n");
+        return;
+    }
+    page.put("<p>Each recorded pedigree held against the genotypes: its verdict, the loci at which the "
+             "offspring does not fit the recorded parents, and the best pair the assignment found instead. "
+             "All claims are in <a href=\"claims.tsv\">claims.tsv</a>.</p>\n");
+    std::vector<std::size_t> order;
+    for (int pass = 0; pass < 2; ++pass)
+        for (std::size_t i = 0; i < c.pedigree.rows.size(); ++i) {
+            const ClaimResult& claim = c.pedigree.rows[i];
+            const bool first = claim.verdict == ClaimVerdict::excluded || claim.better_found;
+            if (first == (pass == 0)) order.push_back(i);
+        }
+    page.put("<div class=\"wrap\"><table class=\"sortable claims\">\n");
+    page.head({"Line", "Offspring", "Recorded parents", "Verdict", "Failing loci", "lod", "Best pair found",
+               "Confidence"},
+              {"Line", "lod"});
+    const std::size_t shown = shown_rows(order.size());
+    const auto claimed = [&](const ClaimedClone& clone) {
+        if (clone.position >= 0) {
+            page.clone_name(clone.position);
+        } else if (clone.value.empty()) {
+            page.put("<span class=\"none\">unknown</span>");
+        } else {
+            page.text(clone.value);
+            page.put(" <span class=\"nr\">(not found)</span>");
+        }
+    };
+    for (std::size_t i = 0; i < shown; ++i) {
+        const ClaimResult& claim = c.pedigree.rows[order[i]];
+        page.put("<tr class=\"claim\">");
+        page.number_cell(std::to_string(claim.claim.line));
+        page.put("<td>");
+        claimed(claim.offspring);
+        page.put("</td><td>");
+        claimed(claim.parent1);
+        page.put(" &#215; ");
+        claimed(claim.parent2);
+        page.put("</td><td>");
+        page.put(claim_verdict_text(claim.verdict));
+        if (claim.reversed) page.put(" <span class=\"nr\">(reversed?)</span>");
+        if (claim.better_found) page.put(" <span class=\"nr\">(better pair found)</span>");
+        page.put("</td><td>");
+        page.text(claim.failing_genotypes);
+        page.put("</td>");
+        page.number_cell(table_fixed(claim.lod, 4));
+        page.put("<td>");
+        if (claim.best_parent1 >= 0) {
+            page.clone_name(claim.best_parent1);
+            page.put(" &#215; ");
+            page.clone_name(claim.best_parent2);
+        } else {
+            page.put("<span class=\"none\">&#8212;</span>");
+        }
+        page.put("</td>");
+        page.cell(confidence_text(claim.best_confidence));
+        page.put("</tr>\n");
+    }
+    page.put("</tbody></table></div>\n");
+    page.rest(shown, order.size(), "claims", "claims.tsv");
+    page.put("</section>\n");
 }
 
 void put_checks(Page& page) {
@@ -893,6 +1051,8 @@ void write_report_page(const ReportContents& contents, const PedigreeGraph& pedi
     page.put("</p>\n</header>\n");
     put_contents_list(page);
     put_summary(page);
+    put_assignments(page);
+    put_claims(page);
     put_checks(page);
     put_loci(page);
     put_identity(page);

@@ -5,6 +5,7 @@
 
 #include "format/table_number.h"
 #include "report/list_counts.h"
+#include "report/assignment_confidence.h"
 #include "report/tables.h"
 
 namespace morvanti {
@@ -30,6 +31,33 @@ void put_list(TextBuffer& out, const ListCount& count) {
     out.put(" in all, of ");
     out.put(table_exponent(count.tested));
     out.put(" tested\n");
+}
+
+// The assignments by confidence, and the critical deltas they were judged by.
+void put_assignments(TextBuffer& out, const ReportContents& contents) {
+    std::size_t pairs[3] = {0, 0, 0};
+    std::size_t singles[3] = {0, 0, 0};
+    for (std::size_t at = 0; at < contents.assignments.size(); ++at) {
+        const Assignment& assignment = contents.assignments[at];
+        ++pairs[static_cast<int>(pair_confidence(contents, assignment.pair))];
+        const Relationship relationship = single_relationship(contents, static_cast<int>(at), assignment.single);
+        ++singles[static_cast<int>(single_confidence(contents, assignment.single, relationship))];
+    }
+    const auto put_kind = [&](std::string_view label, const std::size_t (&by)[3], std::string_view kind) {
+        out.put(label);
+        put_count(out, ": strict ", by[static_cast<int>(Confidence::strict)]);
+        put_count(out, ", relaxed ", by[static_cast<int>(Confidence::relaxed)]);
+        put_count(out, ", none ", by[static_cast<int>(Confidence::none)]);
+        out.put(" (critical delta ");
+        out.put(table_fixed(critical_delta_of(contents.simulation, kind, STRICT_LEVEL), 4));
+        out.put(" strict, ");
+        out.put(table_fixed(critical_delta_of(contents.simulation, kind, RELAXED_LEVEL), 4));
+        out.put(" relaxed, from ");
+        out.put_int(contents.simulation.simulations);
+        out.put(" simulated offspring)\n");
+    };
+    put_kind("Assigned parent pairs", pairs, "pair");
+    put_kind("Assigned single parents", singles, "single");
 }
 
 }  // namespace
@@ -58,6 +86,28 @@ void write_summary(const ReportContents& contents, const std::string& folder, Te
     put_count(out, ", more likely the same clone: ", counts.duos_likelier_same);
     out.put('\n');
     put_list(out, counts.trios);
+    put_assignments(out, contents);
+    if (contents.pedigree_given) {
+        std::map<std::string, std::size_t> by_verdict;
+        std::size_t better = 0;
+        for (const ClaimResult& claim : contents.pedigree.rows) {
+            ++by_verdict[claim_verdict_text(claim.verdict)];
+            better += claim.better_found ? 1 : 0;
+        }
+        put_count(out, "Recorded pedigrees: ", contents.pedigree.rows.size());
+        out.put(" claims");
+        bool first = true;
+        for (const auto& [verdict, count] : by_verdict) {
+            out.put(first ? " (" : ", ");
+            first = false;
+            out.put(verdict);
+            out.put(' ');
+            out.put_int(static_cast<long long>(count));
+        }
+        out.put(first ? "" : ")");
+        put_count(out, "; a strict better pair found for ", better);
+        out.put('\n');
+    }
 
     std::map<std::string, std::size_t> per_check;
     for (const InputCheck& check : contents.checks) ++per_check[check.check];

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <numeric>
 #include <vector>
 
 #include "format/table_number.h"
+#include "relations/scoring.h"
 #include "stats/allele_frequencies.h"
 
 namespace morvanti {
@@ -286,6 +288,192 @@ void write_chance_table(const ReportContents& contents, TextBuffer& out) {
         }
         row.text(table_exponent(line.permuted.mean)).text(table_exponent(line.permuted.standard_error));
         if (points) row.text(table_exponent(line.permuted.low)).text(table_exponent(line.permuted.high));
+    }
+}
+
+namespace {
+
+// A clone of the folded collection (a candidate index beyond it is no clone
+// of the data) by its three columns, NA and empty for none.
+void folded_clone_cells(Row& row, const ReportContents& contents, int folded_clone) {
+    const std::vector<int>& original = contents.folded.original;
+    if (folded_clone < 0 || static_cast<std::size_t>(folded_clone) >= original.size()) {
+        row.text("NA").text("NA").text("");
+        return;
+    }
+    clone_cells(row, contents, original[static_cast<std::size_t>(folded_clone)]);
+}
+
+void value_cell(Row& row, double value, bool known) {
+    if (!known) {
+        row.text("NA");
+        return;
+    }
+    lod_cell(row, value);
+}
+
+}  // namespace
+
+void write_assignments_table(const ReportContents& contents, TextBuffer& out) {
+    header(out, {"offspring_position", "offspring_number", "offspring_name", "offspring_group",
+                 "pair_parent1_position", "pair_parent1_number", "pair_parent1_name", "pair_parent2_position",
+                 "pair_parent2_number", "pair_parent2_name", "pair_compared_loci", "pair_lod", "pair_delta",
+                 "pair_failing_loci", "pair_failing_names", "pair_failing_causes", "pair_confidence",
+                 "single_parent_position", "single_parent_number", "single_parent_name", "single_compared_loci",
+                 "single_lod", "single_delta", "single_failing_loci", "single_failing_names", "single_relationship",
+                 "single_confidence", "reciprocal"});
+    const GenotypeData& folded = *contents.folded.data;
+    std::vector<int> steps;
+    for (int k = 0; k < folded.locus_count; ++k) steps.push_back(repeat_step(folded.loci[static_cast<std::size_t>(k)]));
+    const std::size_t count = std::min(contents.assignments.size(), contents.folded.original.size());
+    for (std::size_t at = 0; at < count; ++at) {
+        const Assignment& assignment = contents.assignments[at];
+        const PairChoice& pair = assignment.pair;
+        const SingleChoice& single = assignment.single;
+        const int offspring = static_cast<int>(at);
+        const int position = contents.folded.original[at];
+        Row row(out);
+        clone_cells(row, contents, position);
+        group_cell(row, contents.folded.group_of[static_cast<std::size_t>(position)]);
+
+        const bool pair_known = pair.parent1 >= 0;
+        folded_clone_cells(row, contents, pair.assigned ? pair.parent1 : -1);
+        folded_clone_cells(row, contents, pair.assigned ? pair.parent2 : -1);
+        row.number(count_of(pair.compared));
+        value_cell(row, pair.lod, pair_known);
+        value_cell(row, pair.delta, pair_known);
+        std::string causes;
+        if (pair_known && pair.parent2 < folded.clone_count) {
+            const CloneRecord& x = folded.clones[static_cast<std::size_t>(pair.parent1)];
+            const CloneRecord& y = folded.clones[static_cast<std::size_t>(pair.parent2)];
+            const CloneRecord& o = folded.clones[at];
+            for (LocusMask left = pair.failing; left != 0; left &= left - 1) {
+                const auto k = static_cast<std::size_t>(std::countr_zero(left));
+                if (!causes.empty()) causes += ',';
+                causes += failure_cause_text(
+                    failure_cause(folded.loci[k], steps[k], x.alleles[k], y.alleles[k], o.alleles[k]));
+            }
+        }
+        row.number(count_of(pair.failing)).text(locus_list(contents, pair.failing)).text(causes);
+        row.text(confidence_text(pair_confidence(contents, pair)));
+
+        const bool single_known = single.parent >= 0;
+        const Relationship relationship = single_relationship(contents, offspring, single);
+        folded_clone_cells(row, contents, single.assigned ? single.parent : -1);
+        row.number(count_of(single.compared));
+        value_cell(row, single.lod, single_known);
+        value_cell(row, single.delta, single_known);
+        row.number(count_of(single.failing)).text(locus_list(contents, single.failing));
+        row.text(single_known ? relationship_text(relationship) : "NA");
+        row.text(confidence_text(single_confidence(contents, single, relationship)));
+        const bool reciprocal = single.assigned && single.parent >= 0 &&
+                                static_cast<std::size_t>(single.parent) < contents.assignments.size() &&
+                                contents.assignments[static_cast<std::size_t>(single.parent)].single.assigned &&
+                                contents.assignments[static_cast<std::size_t>(single.parent)].single.parent == offspring;
+        row.flag(reciprocal);
+    }
+}
+
+void write_simulation_table(const ReportContents& contents, TextBuffer& out) {
+    header(out, {"kind", "level", "critical_delta", "assigned_share", "correct_share"});
+    for (const CriticalDelta& line : contents.simulation.rows) {
+        Row row(out);
+        row.text(line.kind).text(table_fixed(line.level, 2)).text(table_fixed(line.critical_delta, LOD_DECIMALS));
+        row.text(table_fixed(line.assigned_share, SHARE_DECIMALS)).text(table_fixed(line.correct_share, SHARE_DECIMALS));
+    }
+}
+
+namespace {
+
+// A claimed clone: the value as written, the clone's position and name (NA
+// and empty when it names none).
+void claimed_cells(Row& row, const ClaimedClone& claimed) {
+    row.text(cell_text(claimed.value)).position(claimed.position);
+}
+
+}  // namespace
+
+void write_claims_table(const ReportContents& contents, TextBuffer& out) {
+    header(out, {"line",
+                 "offspring_value",
+                 "offspring_position",
+                 "offspring_name",
+                 "parent1_value",
+                 "parent1_position",
+                 "parent1_name",
+                 "parent2_value",
+                 "parent2_position",
+                 "parent2_name",
+                 "compared_loci",
+                 "failing_loci",
+                 "failing_names",
+                 "failing_causes",
+                 "failing_genotypes",
+                 "lod",
+                 "expected_unrelated",
+                 "parent1_duo",
+                 "parent1_relationship",
+                 "parent2_duo",
+                 "parent2_relationship",
+                 "verdict",
+                 "reversed",
+                 "best_parent1_position",
+                 "best_parent1_name",
+                 "best_parent2_position",
+                 "best_parent2_name",
+                 "best_lod",
+                 "best_confidence",
+                 "replaced_parent",
+                 "replacement_position",
+                 "replacement_name",
+                 "better_found",
+                 "notes"});
+    const auto name_of = [&](int position) {
+        return position >= 0 && position < data_of(contents).clone_count ? clone_name(clone_at(contents, position))
+                                                                         : std::string();
+    };
+    const auto duo_cells = [&](Row& row, const ParentCheck& check) {
+        row.text(check.tested ? duo_verdict_text(check, contents.options) : std::string("NA"));
+        row.text(check.tested ? relationship_text(check.score.most_likely) : "NA");
+    };
+    for (const ClaimResult& claim : contents.pedigree.rows) {
+        Row row(out);
+        row.number(claim.claim.line);
+        for (const ClaimedClone* clone : {&claim.offspring, &claim.parent1, &claim.parent2}) {
+            claimed_cells(row, *clone);
+            row.text(name_of(clone->position));
+        }
+        std::string names;
+        std::string causes;
+        for (const FailingLocus& failing : claim.failing) {
+            if (!names.empty()) {
+                names += ',';
+                causes += ',';
+            }
+            names += locus_name(contents, failing.locus);
+            causes += failure_cause_text(failing.cause);
+        }
+        row.number(count_of(claim.compared)).number(static_cast<long long>(claim.failing.size()));
+        row.text(names).text(causes).text(cell_text(claim.failing_genotypes));
+        lod_cell(row, claim.lod);
+        row.text(table_exponent(claim.expected_unrelated));
+        duo_cells(row, claim.parent1_check);
+        duo_cells(row, claim.parent2_check);
+        row.text(claim_verdict_text(claim.verdict)).flag(claim.reversed);
+        row.position(claim.best_parent1).text(name_of(claim.best_parent1));
+        row.position(claim.best_parent2).text(name_of(claim.best_parent2));
+        lod_cell(row, claim.best_lod);
+        row.text(confidence_text(claim.best_confidence));
+        if (claim.replaced > 0) {
+            row.number(claim.replaced);
+        } else {
+            row.text("NA");
+        }
+        row.position(claim.replacement).text(name_of(claim.replacement));
+        row.flag(claim.better_found);
+        std::string notes;
+        for (const std::string& note : claim.notes) notes += (notes.empty() ? "" : "; ") + note;
+        row.text(cell_text(notes));
     }
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "format/text_buffer.h"
+#include "report/assignment_confidence.h"
 #include "report/report_contents.h"
 
 namespace morvanti {
@@ -22,6 +24,16 @@ void write_checks_table(const ReportContents& contents, TextBuffer& out);
 // One row per list (pairs, duos, trios) and kind (exact; near: at most K
 // failing): listed, expected by chance, and the permutation null.
 void write_chance_table(const ReportContents& contents, TextBuffer& out);
+// One row per clone of the folded collection (synonym groups once), in file
+// order: its most likely parent pair and single parent, with lod, delta,
+// failing loci and confidence.
+void write_assignments_table(const ReportContents& contents, TextBuffer& out);
+// The critical deltas of the simulated assignments.
+void write_simulation_table(const ReportContents& contents, TextBuffer& out);
+
+// One row per claim of the pedigree file, in file order (a header only
+// without one).
+void write_claims_table(const ReportContents& contents, TextBuffer& out);
 
 // A table file and its writer, in the order they are written.
 struct TableFile {
@@ -32,6 +44,8 @@ inline constexpr TableFile TABLE_FILES[] = {
     {"loci.tsv", write_loci_table},     {"alleles.tsv", write_alleles_table}, {"pairs.tsv", write_pairs_table},
     {"groups.tsv", write_groups_table}, {"duos.tsv", write_duos_table},       {"trios.tsv", write_trios_table},
     {"checks.tsv", write_checks_table}, {"chance.tsv", write_chance_table},
+    {"assignments.tsv", write_assignments_table}, {"simulation.tsv", write_simulation_table},
+    {"claims.tsv", write_claims_table},
 };
 
 // A name made fit for one cell.

@@ -1,7 +1,8 @@
 // Whole runs of the report program: every folder here holds a data file
-// (data.csv), the options of the run when there are any (args, one line), the
-// eight tables the run must leave in data.report/, byte for byte, and, where
-// given, the summary on standard output (stdout). The
+// (data.csv), the options of the run when there are any (args, one line), a
+// pedigree file (pedigree.csv) where the case checks one, the eleven tables
+// the run must leave in data.report/, byte for byte, and, where given, the
+// summary on standard output (stdout). The
 // expected tables are worked out by hand from the rules of each column.
 #include <gtest/gtest.h>
 
@@ -18,8 +19,9 @@ namespace {
 
 const std::filesystem::path cases_dir = MORVANTI_TEST_DIR;
 
-const std::set<std::string> table_names = {"loci.tsv", "alleles.tsv", "pairs.tsv", "groups.tsv",
-                                           "duos.tsv", "trios.tsv",   "checks.tsv", "chance.tsv"};
+const std::set<std::string> table_names = {"loci.tsv",   "alleles.tsv",     "pairs.tsv",      "groups.tsv",
+                                           "duos.tsv",   "trios.tsv",       "checks.tsv",     "chance.tsv",
+                                           "claims.tsv", "assignments.tsv", "simulation.tsv"};
 
 std::vector<std::string> case_names() {
     std::vector<std::string> names;
@@ -41,6 +43,9 @@ TEST_P(GoldenReport, WritesExactlyTheExpectedTables) {
     const std::filesystem::path expected_dir = cases_dir / GetParam();
     ScratchDir scratch;
     std::filesystem::copy_file(expected_dir / "data.csv", scratch.path() / "data.csv");
+    // A case that checks recorded pedigrees names its file pedigree.csv in its args.
+    if (std::filesystem::exists(expected_dir / "pedigree.csv"))
+        std::filesystem::copy_file(expected_dir / "pedigree.csv", scratch.path() / "pedigree.csv");
     const std::string data_before = read_file(scratch.path() / "data.csv");
     const std::string args =
         std::filesystem::exists(expected_dir / "args") ? trimmed(read_file(expected_dir / "args")) : std::string();

@@ -403,6 +403,21 @@ void put_assignments(Page& page) {
             single_confidence(c, a.single, relationship) != Confidence::none)
             rows.push_back(at);
     }
+    // Strict before relaxed (by the better of the two kinds), then the larger
+    // lead of the pair over its runner-up; ties in file order.
+    const auto best_confidence = [&](std::size_t at) {
+        const Assignment& a = c.assignments[at];
+        const Confidence single = single_confidence(c, a.single, single_relationship(c, static_cast<int>(at), a.single));
+        return std::min(static_cast<int>(pair_confidence(c, a.pair)), static_cast<int>(single));
+    };
+    std::stable_sort(rows.begin(), rows.end(), [&](std::size_t x, std::size_t y) {
+        const int cx = best_confidence(x);
+        const int cy = best_confidence(y);
+        if (cx != cy) return cx < cy;
+        const double dx = c.assignments[x].pair.assigned ? c.assignments[x].pair.delta : -INFINITY;
+        const double dy = c.assignments[y].pair.assigned ? c.assignments[y].pair.delta : -INFINITY;
+        return dx > dy;
+    });
     if (rows.empty()) {
         page.put("<p class=\"none\">No clone has parents assigned with strict or relaxed confidence.</p>\n"
                  "</section>\n");

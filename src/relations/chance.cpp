@@ -11,8 +11,12 @@ double frequency(const LocusTable& locus, std::int32_t allele) {
     return locus.frequencies[static_cast<std::size_t>(allele)];
 }
 
+double tested_pairs_of(double n) { return n * (n - 1.0) / 2.0; }
+
 // q_x: the chance that a random clone carries allele x.
 double carrier_chance(double p) { return 1.0 - (1.0 - p) * (1.0 - p); }
+
+}  // namespace
 
 double single_fit_of(double pc, double pd, bool homozygous) {
     if (homozygous) return carrier_chance(pc);
@@ -26,10 +30,6 @@ double pair_fit_of(double pc, double pd, bool homozygous) {
     const double both = 2.0 * pc * pd;
     return 2.0 * qc * carrier_chance(pd) - both * both;
 }
-
-double tested_pairs_of(double n) { return n * (n - 1.0) / 2.0; }
-
-}  // namespace
 
 bool allele_has_frequency(const LocusTable& locus, std::int32_t allele) {
     return allele >= 0 && allele < coded_alleles(locus);

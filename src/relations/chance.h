@@ -59,6 +59,11 @@ double single_parent_fit(const LocusTable& locus, std::int32_t c, std::int32_t d
 // (c, d) at the locus: q_c^2 for c = d, else 2 q_c q_d - (2 p_c p_d)^2.
 double parent_pair_fit(const LocusTable& locus, std::int32_t c, std::int32_t d);
 
+// The same two fits from the frequencies p_c and p_d of an offspring (c, d),
+// homozygous when c = d.
+double single_fit_of(double pc, double pd, bool homozygous);
+double pair_fit_of(double pc, double pd, bool homozygous);
+
 // True for an allele index of the locus; MISSING_ALLELE, another negative
 // value and any value beyond the locus' alleles have no frequency.
 bool allele_has_frequency(const LocusTable& locus, std::int32_t allele);

@@ -364,22 +364,6 @@ LocusMask present_of(const GenotypeData& data, int clone) {
     return present;
 }
 
-// q_x: the chance that a random clone carries allele x.
-double carrier_chance(double p) { return 1.0 - (1.0 - p) * (1.0 - p); }
-
-double single_fit_of(double pc, double pd, bool homozygous) {
-    if (homozygous) return carrier_chance(pc);
-    const double neither = 1.0 - pc - pd;
-    return 1.0 - neither * neither;
-}
-
-double pair_fit_of(double pc, double pd, bool homozygous) {
-    const double qc = carrier_chance(pc);
-    if (homozygous) return qc * qc;
-    const double both = 2.0 * pc * pd;
-    return 2.0 * qc * carrier_chance(pd) - both * both;
-}
-
 // The fit of the offspring's genotype at each of its present loci; 1 where
 // an allele of it has no frequency.
 template <typename Fit>

@@ -416,10 +416,21 @@ void compare_with_assignment(const ClaimContext& context, ClaimResult& row, bool
         row.best_lod = pair.lod;
         row.best_confidence = confidence_of(pair.assigned, pair.delta, deltas.pair_strict, deltas.pair_relaxed);
     }
-    const Confidence single_confidence =
-        original_of(context, single.parent) >= 0
-            ? confidence_of(single.assigned, single.delta, deltas.single_strict, deltas.single_relaxed)
-            : Confidence::none;
+    // A single parent has a confidence only where its genotypes are likelier
+    // those of parent and offspring than of any other relationship, as in the
+    // assignments table.
+    const Confidence single_confidence = [&] {
+        const GenotypeData& folded = *context.inputs.folded.data;
+        if (original_of(context, single.parent) < 0 || single.parent >= folded.clone_count ||
+            row.offspring.folded < 0 || row.offspring.folded >= folded.clone_count)
+            return Confidence::none;
+        const PairScore score =
+            score_pair(context.inputs.folded.frequencies, context.inputs.error_rate,
+                       folded.clones[static_cast<std::size_t>(single.parent)],
+                       folded.clones[static_cast<std::size_t>(row.offspring.folded)], single.compared);
+        if (score.most_likely != Relationship::parent_offspring) return Confidence::none;
+        return confidence_of(single.assigned, single.delta, deltas.single_strict, deltas.single_relaxed);
+    }();
 
     const int claimed1 = row.parent1.position >= 0 ? row.parent1.folded : -1;
     const int claimed2 = row.parent2.position >= 0 ? row.parent2.folded : -1;

@@ -639,18 +639,25 @@ Assignment assign_parents(const CloneRecord& offspring, int offspring_position, 
 }
 
 std::vector<Assignment> assign_collection(const GenotypeData& collection, const FrequencyTable& frequencies,
-                                          const AssignmentOptions& options, int threads) {
+                                          const AssignmentOptions& options, int threads,
+                                          const std::vector<std::vector<int>>* partners) {
     std::vector<Assignment> result(at(std::max(collection.clone_count, 0)));
-    CandidateSet candidates;
-    candidates.collection = &collection;
     OrderedRunSettings settings;
     settings.threads = std::max(threads, 1);
-    struct NoState {};
-    parallel_for<NoState>(
-        result.size(), settings, [] { return NoState{}; },
-        [&](std::size_t offspring, NoState&) {
+    // Each thread keeps one excluded vector, set and reset around an offspring.
+    const auto make_excluded = [&] { return std::vector<char>(partners != nullptr ? result.size() : 0, 0); };
+    parallel_for<std::vector<char>>(
+        result.size(), settings, make_excluded, [&](std::size_t offspring, std::vector<char>& excluded) {
+            static const std::vector<int> none;
+            const std::vector<int>& near =
+                partners != nullptr && offspring < partners->size() ? (*partners)[offspring] : none;
+            for (const int partner : near) excluded[static_cast<std::size_t>(partner)] = 1;
+            CandidateSet candidates;
+            candidates.collection = &collection;
+            candidates.excluded = partners != nullptr ? &excluded : nullptr;
             result[offspring] = assign_parents(collection.clones[offspring], static_cast<int>(offspring), candidates,
                                                frequencies, options);
+            for (const int partner : near) excluded[static_cast<std::size_t>(partner)] = 0;
         });
     return result;
 }

@@ -70,8 +70,11 @@ Assignment assign_parents(const CloneRecord& offspring, int offspring_position, 
                           const FrequencyTable& frequencies, const AssignmentOptions& options);
 
 // Every clone of the collection as offspring, the others as candidates, on
-// `threads` threads; one entry per clone, in order.
+// `threads` threads; one entry per clone, in order. `partners`, where given,
+// holds per clone the clones left out of its candidates (its near-identical
+// partners, likely the same clone mistyped).
 std::vector<Assignment> assign_collection(const GenotypeData& collection, const FrequencyTable& frequencies,
-                                          const AssignmentOptions& options, int threads);
+                                          const AssignmentOptions& options, int threads,
+                                          const std::vector<std::vector<int>>* partners = nullptr);
 
 }  // namespace morvanti

@@ -6,7 +6,6 @@
 #include "assign/assignment_simulation.h"
 #include "assign/parent_assignment.h"
 #include "checks/input_checks.h"
-#include "parentage/ordered_writer.h"
 #include "relations/chance.h"
 #include "relations/chance_sums.h"
 #include "relations/duos.h"
@@ -15,7 +14,6 @@
 #include "relations/permutation_null.h"
 #include "relations/relation_scores.h"
 #include "relations/synonym_folding.h"
-#include "relations/trio_matches.h"
 #include "report/progress_bar.h"
 
 namespace morvanti {
@@ -42,29 +40,6 @@ std::vector<std::vector<int>> near_partners(const ReportContents& contents) {
         partners[static_cast<std::size_t>(b)].push_back(a);
     }
     return partners;
-}
-
-// Every clone of the folded collection assigned, its near-identical partners
-// (likely the same clone, mistyped at a locus) left out of its candidates as
-// they are with an unsampled parent in the simulation.
-std::vector<Assignment> assign_folded(const GenotypeData& folded, const FrequencyTable& frequencies,
-                                      const std::vector<std::vector<int>>& partners,
-                                      const AssignmentOptions& assignment, const RelationOptions& options) {
-    std::vector<Assignment> result(static_cast<std::size_t>(std::max(folded.clone_count, 0)));
-    const auto make_excluded = [&] { return std::vector<char>(result.size(), 0); };
-    parallel_for<std::vector<char>>(
-        result.size(), relation_run_settings(options), make_excluded,
-        [&](std::size_t offspring, std::vector<char>& excluded) {
-            const std::vector<int>& near = partners[offspring];
-            for (const int partner : near) excluded[static_cast<std::size_t>(partner)] = 1;
-            CandidateSet candidates;
-            candidates.collection = &folded;
-            candidates.excluded = &excluded;
-            result[offspring] = assign_parents(folded.clones[offspring], static_cast<int>(offspring), candidates,
-                                               frequencies, assignment);
-            for (const int partner : near) excluded[static_cast<std::size_t>(partner)] = 0;
-        });
-    return result;
 }
 
 }  // namespace
@@ -113,7 +88,10 @@ void analyse_collection(ReportContents& contents, bool shown) {
     const std::vector<std::vector<int>> partners = near_partners(contents);
     {
         StepProgress progress(shown, "assignments");
-        contents.assignments = assign_folded(folded, contents.folded.frequencies, partners, assignment, options);
+        // Near-identical partners are left out, as with an unsampled parent in
+        // the simulation.
+        contents.assignments =
+            assign_collection(folded, contents.folded.frequencies, assignment, options.threads, &partners);
     }
     if (contents.simulation_settings.simulations > 0) {
         StepProgress progress(shown, "simulated offspring");

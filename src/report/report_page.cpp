@@ -395,25 +395,30 @@ void put_assignments(Page& page) {
     page.put(table_fixed(critical_delta_of(c.simulation, "single", RELAXED_LEVEL), 4));
     page.put(" relaxed. A single parent may as well be an offspring: genotypes cannot tell which way round. "
              "Every clone is in <a href=\"assignments.tsv\">assignments.tsv</a>.</p>\n");
-    std::vector<std::size_t> rows;
+    // The confidences of each clone, worked out once.
+    struct Shown {
+        std::size_t at;
+        Confidence pair;
+        Confidence single;
+    };
+    std::vector<Shown> rows;
     for (std::size_t at = 0; at < c.assignments.size(); ++at) {
         const Assignment& a = c.assignments[at];
-        const Relationship relationship = single_relationship(c, static_cast<int>(at), a.single);
-        if (pair_confidence(c, a.pair) != Confidence::none ||
-            single_confidence(c, a.single, relationship) != Confidence::none)
-            rows.push_back(at);
+        const Shown row{at, pair_confidence(c, a.pair),
+                        single_confidence(c, a.single, single_relationship(c, static_cast<int>(at), a.single))};
+        if (row.pair != Confidence::none || row.single != Confidence::none) rows.push_back(row);
     }
     // Strict before relaxed (by the better of the two kinds), then the larger
     // lead of the pair over its runner-up; ties in file order.
-    const auto best_confidence = [&](std::size_t at) {
-        const Assignment& a = c.assignments[at];
-        const Confidence single = single_confidence(c, a.single, single_relationship(c, static_cast<int>(at), a.single));
-        return std::min(static_cast<int>(pair_confidence(c, a.pair)), static_cast<int>(single));
+    const auto best_confidence = [](const Shown& row) {
+        return std::min(static_cast<int>(row.pair), static_cast<int>(row.single));
     };
-    std::stable_sort(rows.begin(), rows.end(), [&](std::size_t x, std::size_t y) {
-        const int cx = best_confidence(x);
-        const int cy = best_confidence(y);
+    std::stable_sort(rows.begin(), rows.end(), [&](const Shown& row_x, const Shown& row_y) {
+        const int cx = best_confidence(row_x);
+        const int cy = best_confidence(row_y);
         if (cx != cy) return cx < cy;
+        const std::size_t x = row_x.at;
+        const std::size_t y = row_y.at;
         const double dx = c.assignments[x].pair.assigned ? c.assignments[x].pair.delta : -INFINITY;
         const double dy = c.assignments[y].pair.assigned ? c.assignments[y].pair.delta : -INFINITY;
         return dx > dy;
@@ -428,10 +433,10 @@ void put_assignments(Page& page) {
               {"lod", "delta"});
     const std::size_t shown = shown_rows(rows.size());
     for (std::size_t i = 0; i < shown; ++i) {
-        const std::size_t at = rows[i];
+        const std::size_t at = rows[i].at;
         const Assignment& a = c.assignments[at];
-        const Confidence pair = pair_confidence(c, a.pair);
-        const Confidence single = single_confidence(c, a.single, single_relationship(c, static_cast<int>(at), a.single));
+        const Confidence pair = rows[i].pair;
+        const Confidence single = rows[i].single;
         page.put("<tr class=\"assignment\"><td>");
         put_folded_clone(page, static_cast<int>(at));
         page.put("</td><td>");

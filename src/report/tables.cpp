@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "format/table_number.h"
+#include "report/list_counts.h"
 #include "relations/scoring.h"
 #include "stats/allele_frequencies.h"
 
@@ -260,10 +261,7 @@ void write_chance_table(const ReportContents& contents, TextBuffer& out) {
         header(out, {"list", "kind", "listed", "expected", "expected_se", "permutation_mean", "permutation_se"});
     }
     const RunChances& chances = contents.run_chances;
-    std::size_t listed[3][2] = {{0, contents.pairs.size()}, {0, contents.duos.size()}, {0, contents.trios.size()}};
-    for (const IdentityPair& pair : contents.pairs) listed[0][0] += pair.differing == 0 ? 1 : 0;
-    for (const Duo& duo : contents.duos) listed[1][0] += duo.failing == 0 ? 1 : 0;
-    for (const NearTrio& trio : contents.trios) listed[2][0] += trio.failing.empty() ? 1 : 0;
+    const ListCounts counts = list_counts(contents);
     const struct {
         const char* list;
         const char* kind;
@@ -271,12 +269,12 @@ void write_chance_table(const ReportContents& contents, TextBuffer& out) {
         const ChanceEstimate& expected;
         const NullCount& permuted;
     } rows[] = {
-        {"pairs", "exact", listed[0][0], chances.pairs_exact, null.pairs_exact},
-        {"pairs", "near", listed[0][1], chances.pairs_near, null.pairs_near},
-        {"duos", "exact", listed[1][0], chances.duos_exact, null.duos_exact},
-        {"duos", "near", listed[1][1], chances.duos_near, null.duos_near},
-        {"trios", "exact", listed[2][0], chances.trios_exact, null.trios_exact},
-        {"trios", "near", listed[2][1], chances.trios_near, null.trios_near},
+        {"pairs", "exact", counts.pairs.exact, chances.pairs_exact, null.pairs_exact},
+        {"pairs", "near", counts.pairs.listed, chances.pairs_near, null.pairs_near},
+        {"duos", "exact", counts.duos.exact, chances.duos_exact, null.duos_exact},
+        {"duos", "near", counts.duos.listed, chances.duos_near, null.duos_near},
+        {"trios", "exact", counts.trios.exact, chances.trios_exact, null.trios_exact},
+        {"trios", "near", counts.trios.listed, chances.trios_near, null.trios_near},
     };
     for (const auto& line : rows) {
         Row row(out);

@@ -1,8 +1,16 @@
 """Checks of the report page that need Python: `parse FILE` parses an HTML
 file with html5lib in strict mode; `xml FILE` parses an XML file (the SVG); `ink PNG` prints the share of pixels of a
 screenshot that differ from its top-left pixel; `requests NETLOG` prints the
-URL of every request that a page (rather than the browser itself) started."""
+URL of every request that a page (rather than the browser itself) started;
+`csp FILE` checks that the page's Content-Security-Policy admits its style
+sheet and script by their hashes; `instrument FILE` writes FILE-measured.html,
+the page with layout_check.js added after its own script and admitted by its
+hash, and prints its name."""
+import base64
+import hashlib
 import json
+import os
+import re
 import struct
 import sys
 import zlib
@@ -82,5 +90,42 @@ def requests(path):
             print(params.get("url", "?"))
 
 
+def csp_hash(text):
+    return "sha256-" + base64.b64encode(hashlib.sha256(text.encode("utf-8")).digest()).decode()
+
+
+def policy(html):
+    match = re.search(r'<meta http-equiv="Content-Security-Policy" content="([^"]*)">', html)
+    assert match, "no Content-Security-Policy"
+    return match.group(1)
+
+
+def csp(path):
+    with open(path, encoding="utf-8") as f:
+        html = f.read()
+    admitted = policy(html)
+    for kind, directive in (("style", "style-src"), ("script", "script-src")):
+        texts = re.findall(r"<%s>(.*?)</%s>" % (kind, kind), html, re.S)
+        assert len(texts) == 1, "%d %s elements" % (len(texts), kind)
+        sources = re.search(directive + r" ([^;]*)", admitted).group(1).split()
+        assert sources == ["'%s'" % csp_hash(texts[0])], "%s: %s admits %s" % (kind, directive, sources)
+        print(kind, "matched")
+
+
+def instrument(path):
+    with open(path, encoding="utf-8") as f:
+        html = f.read()
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "layout_check.js"), encoding="utf-8") as f:
+        check = f.read()
+    old = policy(html)
+    new = old.replace("script-src '", "script-src '%s' '" % csp_hash(check), 1)
+    html = html.replace(old, new, 1).replace("</body>", "<script>%s</script>\n</body>" % check, 1)
+    copy = os.path.splitext(path)[0] + "-measured.html"
+    with open(copy, "w", encoding="utf-8") as f:
+        f.write(html)
+    print(copy)
+
+
 if __name__ == "__main__":
-    {"parse": parse, "xml": xml, "ink": ink, "requests": requests}[sys.argv[1]](sys.argv[2])
+    {"parse": parse, "xml": xml, "ink": ink, "requests": requests, "csp": csp,
+     "instrument": instrument}[sys.argv[1]](sys.argv[2])

@@ -29,14 +29,16 @@ void put_folded_clone(Page& page, int folded_clone) {
 void put_assignments_section(const ReportContents& contents, TextBuffer& out) {
     Page page = page_of(contents, out);
     const ReportContents& c = page.contents;
-    page.out.put("<section id=\"assignments\">\n<h2>Assignments</h2>\n<p>For every clone as offspring, the most "
-             "likely pair of parents among the clones of the collection (a clone with itself for a selfing) and "
-             "the most likely single parent, by their lod; delta is the lead of that lod over the runner-up "
-             "(or over 0). The confidence comes from ");
+    page.out.put(
+        "<section id=\"assignments\">\n<h2>Assignments</h2>\n<p>For every clone as offspring, the most "
+        "likely pair of parents among the clones of the collection (a clone with itself for a selfing) and "
+        "the most likely single parent, by their lod; delta is the lead of that lod over the runner-up "
+        "(or over 0). The confidence comes from ");
     page.out.put_int(c.simulation.simulations);
-    page.out.put(" offspring simulated from the collection's own clones, frequencies, missing data and typing "
-             "errors and assigned the same way: strict where at least 95% of the simulated assignments with "
-             "that delta were right, relaxed where 80% were. Critical deltas: pairs ");
+    page.out.put(
+        " offspring simulated from the collection's own clones, frequencies, missing data and typing "
+        "errors and assigned the same way: strict where at least 95% of the simulated assignments with "
+        "that delta were right, relaxed where 80% were. Critical deltas: pairs ");
     page.out.put(table_fixed(critical_delta_of(c.simulation, "pair", STRICT_LEVEL), 4));
     page.out.put(" strict, ");
     page.out.put(table_fixed(critical_delta_of(c.simulation, "pair", RELAXED_LEVEL), 4));
@@ -44,8 +46,9 @@ void put_assignments_section(const ReportContents& contents, TextBuffer& out) {
     page.out.put(table_fixed(critical_delta_of(c.simulation, "single", STRICT_LEVEL), 4));
     page.out.put(" strict, ");
     page.out.put(table_fixed(critical_delta_of(c.simulation, "single", RELAXED_LEVEL), 4));
-    page.out.put(" relaxed. A single parent may as well be an offspring: genotypes cannot tell which way round. "
-             "Every clone is in <a href=\"assignments.tsv\">assignments.tsv</a>.</p>\n");
+    page.out.put(
+        " relaxed. A single parent may as well be an offspring: genotypes cannot tell which way round. "
+        "Every clone is in <a href=\"assignments.tsv\">assignments.tsv</a>.</p>\n");
     // The confidences of each clone, worked out once.
     struct Shown {
         std::size_t at;
@@ -75,13 +78,15 @@ void put_assignments_section(const ReportContents& contents, TextBuffer& out) {
         return dx > dy;
     });
     if (rows.empty()) {
-        page.out.put("<p class=\"none\">No clone has parents assigned with strict or relaxed confidence.</p>\n"
-                 "</section>\n");
+        page.out.put(
+            "<p class=\"none\">No clone has parents assigned with strict or relaxed confidence.</p>\n"
+            "</section>\n");
         return;
     }
     open_table(page, "sortable assignments");
-    put_table_head(page, {"Offspring", "Parents", "lod", "delta", "Confidence", "Single parent", "lod", "delta", "Confidence"},
-              {"lod", "delta"});
+    put_table_head(
+        page, {"Offspring", "Parents", "lod", "delta", "Confidence", "Single parent", "lod", "delta", "Confidence"},
+        {"lod", "delta"});
     const std::size_t shown = shown_rows(rows.size());
     for (std::size_t i = 0; i < shown; ++i) {
         const std::size_t at = rows[i].at;

@@ -20,9 +20,10 @@ void put_claims_section(const ReportContents& contents, TextBuffer& out) {
         page.out.put("<p class=\"none\">The pedigree file holds no claim.</p>\n</section>\n");
         return;
     }
-    page.out.put("<p>Each recorded pedigree held against the genotypes: its verdict, the loci at which the "
-             "offspring does not fit the recorded parents, and the best pair the assignment found instead. "
-             "All claims are in <a href=\"claims.tsv\">claims.tsv</a>.</p>\n");
+    page.out.put(
+        "<p>Each recorded pedigree held against the genotypes: its verdict, the loci at which the "
+        "offspring does not fit the recorded parents, and the best pair the assignment found instead. "
+        "All claims are in <a href=\"claims.tsv\">claims.tsv</a>.</p>\n");
     std::vector<std::size_t> order;
     for (int pass = 0; pass < 2; ++pass)
         for (std::size_t i = 0; i < c.pedigree.rows.size(); ++i) {
@@ -31,9 +32,10 @@ void put_claims_section(const ReportContents& contents, TextBuffer& out) {
             if (first == (pass == 0)) order.push_back(i);
         }
     open_table(page, "sortable claims");
-    put_table_head(page, {"Line", "Offspring", "Recorded parents", "Verdict", "Failing loci", "lod", "Best pair found",
-               "Confidence"},
-              {"Line", "lod"});
+    put_table_head(
+        page,
+        {"Line", "Offspring", "Recorded parents", "Verdict", "Failing loci", "lod", "Best pair found", "Confidence"},
+        {"Line", "lod"});
     const std::size_t shown = shown_rows(order.size());
     const auto claimed = [&](const ClaimedClone& clone) {
         if (clone.position >= 0) {

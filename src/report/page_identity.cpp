@@ -65,9 +65,10 @@ void put_identity_section(const ReportContents& contents, TextBuffer& out) {
     put_list_chance(page, pairs_chance(c), "pairs",
                     "the smaller the chance that unrelated clones agree, the likelier a pair is one clone");
     open_table(page, "sortable pairs");
-    put_table_head(page, {"Clone", "Clone", "Loci compared", "Differing loci", "Synonyms in morvanti", "Chance unrelated",
-               "Chance sibs"},
-              {"Loci compared", "Chance unrelated", "Chance sibs"});
+    put_table_head(page,
+                   {"Clone", "Clone", "Loci compared", "Differing loci", "Synonyms in morvanti", "Chance unrelated",
+                    "Chance sibs"},
+                   {"Loci compared", "Chance unrelated", "Chance sibs"});
     const std::vector<int> order = pairs_by_strength(c.pairs);
     const std::size_t shown = shown_rows(order.size());
     for (std::size_t i = 0; i < shown; ++i) {

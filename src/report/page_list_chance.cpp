@@ -94,8 +94,9 @@ void put_list_chance(Page& page, const ListChance& chance, std::string_view item
         page.out.put(chance.shuffles == 1 ? " shuffle).</p>\n" : " shuffles).</p>\n");
     }
     if (!chance_explains_most(chance)) return;
-    page.out.put("<p class=\"warning\"><strong>Chance alone explains most of this list:</strong> unrelated clones "
-                 "would give at least half as many ");
+    page.out.put(
+        "<p class=\"warning\"><strong>Chance alone explains most of this list:</strong> unrelated clones "
+        "would give at least half as many ");
     page.out.put(items);
     page.out.put(" as are listed. Read the rows as candidates to check, not as findings; ");
     page.out.put(rows_tell);

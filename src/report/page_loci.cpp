@@ -159,10 +159,11 @@ void put_loci_section(const ReportContents& contents, TextBuffer& out) {
         "identical at it, and that a random pair (a random clone) passes as parents (as a parent). "
         "All of it is in <a href=\"loci.tsv\">loci.tsv</a> and <a href=\"alleles.tsv\">alleles.tsv</a>.</p>\n");
     open_table(page, "sortable loci");
-    put_table_head(page, {"Locus", "Alleles", "Copies", "Missing", "Repeat step", "He", "Ho", "Null alleles", "Exclusion", "PI",
-               "PI sib", "NE pair", "NE single"},
-              {"Alleles", "Copies", "Missing", "Repeat step", "He", "Ho", "Null alleles", "Exclusion", "PI", "PI sib",
-               "NE pair", "NE single"});
+    put_table_head(page,
+                   {"Locus", "Alleles", "Copies", "Missing", "Repeat step", "He", "Ho", "Null alleles", "Exclusion",
+                    "PI", "PI sib", "NE pair", "NE single"},
+                   {"Alleles", "Copies", "Missing", "Repeat step", "He", "Ho", "Null alleles", "Exclusion", "PI",
+                    "PI sib", "NE pair", "NE single"});
     for (int locus = 0; locus < data.locus_count; ++locus) {
         const LocusTable& table = data.loci[static_cast<std::size_t>(locus)];
         page.out.put("<tr class=\"locus\"><td>");

@@ -112,7 +112,8 @@ void put_parentage_section(const ReportContents& contents, TextBuffer& out) {
 
     page.out.put("<section id=\"parentage\">\n<h2>Parentage</h2>\n<h3>Trios</h3>\n");
     if (exact.empty()) {
-        page.out.put("<p class=\"none\">No clone carries one allele of each of two others at every locus compared.</p>\n");
+        page.out.put(
+            "<p class=\"none\">No clone carries one allele of each of two others at every locus compared.</p>\n");
     } else {
         page.out.put(
             "<p>An offspring and two parents that pass the exclusion test at every locus compared, the "
@@ -181,15 +182,16 @@ void put_parentage_section(const ReportContents& contents, TextBuffer& out) {
     }
     put_list_chance(page, duos_chance(c), "duos", FDR_TELLS);
     open_table(page, "sortable duos");
-    put_table_head(page, {"Clone", "Clone", "Loci compared", "Failing loci", "lod", "fdr", "Relationship", "Ratio",
-               "Expected parents of first", "Expected parents of second"},
-              {"Loci compared", "lod", "fdr", "Ratio", "Expected parents of first", "Expected parents of second"});
+    put_table_head(page,
+                   {"Clone", "Clone", "Loci compared", "Failing loci", "lod", "fdr", "Relationship", "Ratio",
+                    "Expected parents of first", "Expected parents of second"},
+                   {"Loci compared", "lod", "fdr", "Ratio", "Expected parents of first", "Expected parents of second"});
     const std::vector<int> order = duos_by_strength(c.duos);
     const std::size_t shown = shown_rows(order.size());
     for (std::size_t i = 0; i < shown; ++i) {
         const Duo& duo = c.duos[static_cast<std::size_t>(order[i])];
         put_two_clone_cells(page, "duo", duo.first, duo.second, duo.compared, duo.failing, duo.first_group,
-                             duo.second_group);
+                            duo.second_group);
         put_number_cell(page, table_fixed(duo.score.lod_parent_offspring, 4));
         put_number_cell(page, rate_text(duo.rate, c.null.permutations > 0));
         put_cell(page, relationship_text(duo.score.most_likely));

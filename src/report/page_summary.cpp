@@ -62,11 +62,13 @@ void put_summary_section(const ReportContents& contents, TextBuffer& out) {
     page.out.put_int(c.options.min_loci);
     page.out.put("</td></tr>\n</tbody></table>\n<p class=\"note\"><span class=\"incomplete\">");
     page.out.put(INCOMPLETE_MARK);
-    page.out.put("</span> after a name marks an incomplete clone: one with no result at one locus or more. "
-                 "Names are shown as the data file gives them.</p>\n");
+    page.out.put(
+        "</span> after a name marks an incomplete clone: one with no result at one locus or more. "
+        "Names are shown as the data file gives them.</p>\n");
 
     page.out.put(
-        "<div class=\"scroll\"><table class=\"counts\">\n<thead><tr><th rowspan=\"2\">Found</th><th class=\"n\" rowspan=\"2\">Listed</th>"
+        "<div class=\"scroll\"><table class=\"counts\">\n<thead><tr><th rowspan=\"2\">Found</th><th class=\"n\" "
+        "rowspan=\"2\">Listed</th>"
         "<th class=\"n\" rowspan=\"2\">Of them exact</th><th colspan=\"2\">Expected by chance</th></tr>\n"
         "<tr><th class=\"n\">exact</th><th class=\"n\">in all</th></tr></thead>\n<tbody>\n");
     const std::string none = "<span class=\"none\">&#8212;</span>";

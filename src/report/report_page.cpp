@@ -10,10 +10,10 @@
 #include "report/page_loci.h"
 #include "report/page_parentage.h"
 #include "report/page_pedigree.h"
-#include "report/page_summary.h"
-#include "report/page_writer.h"
 #include "report/page_script.h"
 #include "report/page_style.h"
+#include "report/page_summary.h"
+#include "report/page_writer.h"
 #include "report/temporary_name.h"
 
 namespace morvanti {

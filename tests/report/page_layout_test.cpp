@@ -9,8 +9,8 @@
 #include <tuple>
 
 #include "browser.h"
-#include "example_contents.h"
 #include "data/clone_name.h"
+#include "example_contents.h"
 #include "support/run_program.h"
 #include "support/simulated_collection.h"
 
@@ -41,9 +41,14 @@ std::string simulated_data_file() {
         if (c == settings.founders + 1) name = "Rosso & Bianco <b>";
         text += std::to_string(clone.number) + "," + name;
         for (int k = 0; k < data.locus_count; ++k)
-            for (const int size : {clone.alleles[static_cast<std::size_t>(k)].first,
-                                   clone.alleles[static_cast<std::size_t>(k)].second})
-                text += size < 0 ? std::string(",") : "," + std::to_string(data.loci[static_cast<std::size_t>(k)].allele_sizes[static_cast<std::size_t>(size)]);
+            for (const int size :
+                 {clone.alleles[static_cast<std::size_t>(k)].first, clone.alleles[static_cast<std::size_t>(k)].second})
+                text +=
+                    size < 0
+                        ? std::string(",")
+                        : "," +
+                              std::to_string(
+                                  data.loci[static_cast<std::size_t>(k)].allele_sizes[static_cast<std::size_t>(size)]);
         text += "\n";
     }
     return text;
@@ -56,7 +61,8 @@ fs::path report_page(const std::string& collection, const fs::path& dir) {
         fs::copy_file(testing::example_path(), data);
     else
         testing::write_file(data, simulated_data_file());
-    const testing::ReportRunResult run = testing::run_report(dir, "-q " + testing::shell_quote(data.filename().string()));
+    const testing::ReportRunResult run =
+        testing::run_report(dir, "-q " + testing::shell_quote(data.filename().string()));
     EXPECT_EQ(run.status, 0) << run.err;
     return dir / (collection + ".report") / "index.html";
 }
@@ -73,14 +79,15 @@ Measured measure(const fs::path& page, int width, const fs::path& work) {
     const std::string measured = testing::page_check("instrument", page);
     EXPECT_EQ(measured.rfind("failed", 0), std::string::npos) << measured;
     const fs::path frame = page.parent_path() / ("frame-" + std::to_string(width) + ".html");
-    testing::write_file(frame, "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>frame</title></head>"
-                               "<body style=\"margin:0\"><iframe src=\"" +
-                                   fs::path(measured.substr(0, measured.find('\n'))).filename().string() +
-                                   "\" width=\"" + std::to_string(width) +
-                                   "\" height=\"900\" style=\"border:0;display:block\"></iframe>"
-                                   "<pre id=\"layout-check\"></pre><script>window.addEventListener('message',"
-                                   "function(e){document.getElementById('layout-check').textContent=e.data;});"
-                                   "</script></body></html>");
+    testing::write_file(frame,
+                        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>frame</title></head>"
+                        "<body style=\"margin:0\"><iframe src=\"" +
+                            fs::path(measured.substr(0, measured.find('\n'))).filename().string() + "\" width=\"" +
+                            std::to_string(width) +
+                            "\" height=\"900\" style=\"border:0;display:block\"></iframe>"
+                            "<pre id=\"layout-check\"></pre><script>window.addEventListener('message',"
+                            "function(e){document.getElementById('layout-check').textContent=e.data;});"
+                            "</script></body></html>");
     const testing::BrowserRun run =
         testing::open_in_chromium(frame, work, "--hide-scrollbars --virtual-time-budget=5000 --dump-dom");
     EXPECT_EQ(run.status, 0) << run.log;

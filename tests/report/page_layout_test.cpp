@@ -145,5 +145,35 @@ TEST(PedigreeDrawing, EveryLabelIsAtLeastNinePixelsHighOnAPhone) {
     }
 }
 
+TEST(SimulatedPage, ParsesAsStrictHtml5AndAdmitsItsStyleAndScriptByTheirHashes) {
+    if (!testing::has_html5lib()) GTEST_SKIP() << "no python3-html5lib";
+    testing::ScratchDir dir;
+    const fs::path page = report_page("simulated", dir.path());
+    EXPECT_EQ(testing::page_check("parse", page), "parsed\n");
+    EXPECT_EQ(testing::page_check("csp", page), "style matched\nscript matched\n");
+}
+
+// The check must see what it looks for: a box too wide outside a scrolling
+// box and a label too small in a drawing, but not a wide table that scrolls.
+TEST(LayoutCheck, SeesAWideBoxAndASmallLabelButNotWhatScrolls) {
+    if (testing::chromium_path().empty()) GTEST_SKIP() << "no chromium";
+    testing::ScratchDir dir;
+    const fs::path page = dir.path() / "made.html";
+    testing::write_file(page,
+                        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta http-equiv=\"Content-Security-"
+                        "Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'; script-src "
+                        "'unsafe-inline'\"><title>t</title></head><body>"
+                        "<p class=\"too-wide\" style=\"width:900px\">wide</p>"
+                        "<div class=\"scroll\" style=\"overflow-x:auto\"><table style=\"width:900px\"><tr><td>t</td>"
+                        "</tr></table></div><div class=\"drawing\" style=\"overflow:auto\"><svg width=\"900\" "
+                        "height=\"40\"><text x=\"0\" y=\"20\" font-size=\"20\">big</text><text x=\"0\" y=\"30\" "
+                        "font-size=\"5\">tiny</text></svg></div></body></html>");
+    const Measured measured = measure(page, 360, dir.path());
+    EXPECT_EQ(lines_with(measured.lines, {"wide"}), "wide p.too-wide 8 908\n") << measured.lines;
+    EXPECT_FALSE(lines_with(measured.lines, {"page scrolls"}).empty()) << measured.lines;
+    EXPECT_EQ(lines_with(measured.lines, {"labels", "small label"}).rfind("labels 2\nsmall label ", 0), 0u)
+        << measured.lines;
+}
+
 }  // namespace
 }  // namespace morvanti

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "browser.h"
+#include "data/clone_name.h"
 #include "example_contents.h"
 #include "graph_text.h"
 #include "support/run_program.h"
@@ -130,6 +131,112 @@ TEST_F(ExamplePage, ScreenshotIsNotBlank) {
     const std::string ink = testing::page_check("ink", shot);
     ASSERT_EQ(ink.rfind("failed", 0), std::string::npos) << ink;
     EXPECT_GT(std::stod(ink), 0.02) << "share of pixels that differ from the background";
+}
+
+// The style sheet and the script are the asset files as they are, and the
+// page's Content-Security-Policy admits each by the hash of its text.
+TEST_F(ExamplePage, EmbedsTheAssetFilesAndAdmitsThemByTheirHashes) {
+    const std::string html = testing::read_file(page_);
+    const std::string assets = std::string(MORVANTI_SOURCE_DIR) + "/src/report/assets/";
+    EXPECT_NE(html.find("<style>" + testing::read_file(assets + "page.css") + "</style>"), std::string::npos);
+    EXPECT_NE(html.find("<script>" + testing::read_file(assets + "page.js") + "</script>"), std::string::npos);
+    EXPECT_EQ(testing::page_check("csp", page_), "style matched\nscript matched\n");
+}
+
+TEST_F(ExamplePage, EveryListSaysWhatChanceAloneGivesAndTheDuosAreWarnedOf) {
+    const std::string html = testing::read_file(page_);
+    EXPECT_EQ(count(html, "<p class=\"chance\">Listed: "), 3u);  // pairs, trios, duos: no near-miss trio
+    EXPECT_NE(html.find("<p class=\"chance\">Listed: 3 pairs. Chance alone gives fewer than 0.0001 (analytic) and "),
+              std::string::npos);
+    EXPECT_NE(html.find("<p class=\"chance\">Listed: 13 duos. Chance alone gives about 11 (analytic) and about "),
+              std::string::npos);
+    // The example's duos are mostly what unrelated clones would give; its
+    // trios and pairs are not.
+    EXPECT_EQ(count(html, "<p class=\"warning\"><strong>Chance alone explains most of this list"), 1u);
+    EXPECT_LT(html.find("Listed: 13 duos."), html.find("<p class=\"warning\">"));
+    EXPECT_EQ(count(html, "<th class=\"n\">fdr</th>"), 2u);  // trios and duos
+}
+
+// A list of 10 duos beside its analytic and permutation figures: the
+// sentence, and the warning once either figure is at least half the list.
+struct ChanceCase {
+    double expected;
+    int shuffles;
+    double permuted;
+    double permuted_se;
+    const char* sentence;
+    bool warned;
+};
+
+TEST(ReportPage, ChanceWarnsWhereEitherFigureIsAtLeastHalfTheListedCount) {
+    const ChanceCase cases[] = {
+        {4.9, 0, 0, 0, "Listed: 10 duos. Chance alone gives about 4.9 (analytic; no permutation null was run).", false},
+        {5.0, 0, 0, 0, "Listed: 10 duos. Chance alone gives about 5.0 (analytic; no permutation null was run).", true},
+        {1.0, 20, 6.0, 0.512,
+         "Listed: 10 duos. Chance alone gives about 1.0 (analytic) and about 6.0 &#177; 0.5 "
+         "(permutation, 20 shuffles).",
+         true},
+        {0.00002, 1, 2.0, 0,
+         "Listed: 10 duos. Chance alone gives fewer than 0.0001 (analytic) and about 2.0 "
+         "&#177; 0.0 (permutation, 1 shuffle).",
+         false},
+        {412.4, 20, 0, 0,
+         "Listed: 10 duos. Chance alone gives about 412 (analytic) and 0 (permutation, 20 "
+         "shuffles).",
+         true},
+    };
+    for (const ChanceCase& c : cases) {
+        std::vector<std::string> names;
+        for (int i = 0; i < 11; ++i) names.push_back("Clone " + std::to_string(i));
+        auto made = testing::named_clones(names);
+        for (int i = 0; i < 10; ++i) made->contents.duos.push_back(testing::duo(i, i + 1, 5.0));
+        made->contents.run_chances.duos_near.value = c.expected;
+        made->contents.null.permutations = c.shuffles;
+        made->contents.null.duos_near = {c.permuted, c.permuted_se, 0, 0};
+        const std::string html = page_of(made->contents);
+        EXPECT_NE(html.find(std::string("<p class=\"chance\">") + c.sentence + "</p>"), std::string::npos)
+            << c.sentence;
+        EXPECT_EQ(html.find("<p class=\"warning\">") != std::string::npos, c.warned) << c.sentence;
+    }
+}
+
+TEST(ReportPage, NearMissTriosAreSetAgainstTheNearFiguresLessTheExactOnes) {
+    auto made = testing::named_clones({"Aurelia", "Belcanto", "Cendrine", "Dorina"});
+    NearTrio near = testing::exact_trio(0, 1, 2, 50);
+    near.failing = {{0, FailureCause::mismatch}};
+    made->contents.trios = {testing::exact_trio(3, 1, 2, 80), near};
+    made->contents.run_chances.trios_exact.value = 0.25;
+    made->contents.run_chances.trios_near.value = 2.75;
+    made->contents.null.permutations = 20;
+    made->contents.null.trios_exact = {0.5, 0.1, 0, 0};
+    made->contents.null.trios_near = {3.0, 0.4, 0, 0};
+    const std::string html = page_of(made->contents);
+    EXPECT_NE(html.find("<p class=\"chance\">Listed: 1 trios. Chance alone gives about 0.25 (analytic) and about "
+                        "0.50 &#177; 0.10 (permutation, 20 shuffles).</p>"),
+              std::string::npos);
+    EXPECT_NE(html.find("<p class=\"chance\">Listed: 1 near-miss trios. Chance alone gives about 2.5 (analytic) and "
+                        "about 2.5 (permutation mean, 20 shuffles).</p>\n<p class=\"warning\">"),
+              std::string::npos);
+}
+
+// An incomplete clone is named as read everywhere, with the mark in its own
+// element, and the mark is explained once.
+TEST(ReportPage, IncompleteClonesShowTheirNameAsReadAndTheMarkExplainedOnce) {
+    auto made = testing::named_clones({"N302*", "Belcanto", "Cendrine"});
+    made->data->clones[0].incomplete = 1;
+    made->contents.duos.push_back(testing::duo(0, 1, 5.0));
+    made->contents.trios.push_back(testing::exact_trio(0, 1, 2, 80));
+    made->contents.trios.back().parent2_group = 0;  // Cendrine stands for the group of both
+    made->contents.groups.push_back({{2, 0}});
+    // The drawing names its clones itself.
+    const std::string page = page_of(made->contents);
+    const std::string html = page.substr(0, page.find("<div class=\"drawing\">"));
+    const std::string marked = std::string("N302<span class=\"incomplete\" title=\"incomplete clone\">") +
+                               std::string(INCOMPLETE_MARK) + "</span>";
+    EXPECT_EQ(html.find("N302*"), std::string::npos);
+    EXPECT_EQ(count(html, marked), 4u);  // the duo, the trio's offspring and parent's group, the group
+    EXPECT_EQ(count(html, "marks an incomplete clone"), 1u);
+    EXPECT_EQ(count(html, "Belcanto<span class=\"incomplete\""), 0u);
 }
 
 TEST(ReportRun, WritesThePageAndThePedigreeIntoTheOutputFolder) {

@@ -77,7 +77,7 @@ void put_list_chance(Page& page, const ListChance& chance, std::string_view item
     page.out.put("<p class=\"chance\">Listed: ");
     page.out.put_int(static_cast<long long>(chance.listed));
     page.out.put(" ");
-    page.out.put(items);
+    page.out.put(chance.listed == 1 ? items.substr(0, items.size() - 1) : items);
     page.out.put(". Chance alone gives ");
     put_about(page, chance.expected);
     if (chance.shuffles <= 0) {

@@ -33,8 +33,8 @@ ListChance near_trios_chance(const ReportContents& contents);
 bool chance_explains_most(const ListChance& chance);
 
 // "Listed: 3 trios. Chance alone gives about 0.0011 (analytic) and ..." and,
-// when chance explains most of the list, a warning that says so; `rows_tell`
-// names the column that tells the rows apart.
+// when chance explains most of the list, a warning that says so. `items` is a
+// plural in -s ("trios"); `rows_tell` says what tells the rows apart.
 void put_list_chance(Page& page, const ListChance& chance, std::string_view items, std::string_view rows_tell);
 
 }  // namespace morvanti

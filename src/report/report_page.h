@@ -14,10 +14,11 @@ inline constexpr int PAGE_LIST_ROWS = 300;
 
 // The report page, index.html: one self-contained HTML document (inline CSS
 // and SVG, no external font, script, image or request; a print style sheet)
-// that reads completely without scripts. Its one small inline script adds
-// sorting and filtering to the tables. Sections: summary, input checks, loci
-// (statistics table and a chart of the allele frequencies per locus),
-// identity, parentage and the pedigree drawing.
+// that reads completely without scripts, at any width from a phone's up. Its
+// style sheet and its one small script (sorting and filtering the tables) are
+// src/report/assets/page.css and page.js, embedded by the build. Sections,
+// each written by its own page_*.cpp: summary, assignments, recorded
+// pedigrees, input checks, loci, identity, parentage and the pedigree drawing.
 void write_report_page(const ReportContents& contents, const PedigreeGraph& pedigree, TextBuffer& page);
 
 // The files the page step writes into the output folder.

@@ -211,10 +211,10 @@ TEST(ReportPage, NearMissTriosAreSetAgainstTheNearFiguresLessTheExactOnes) {
     made->contents.null.trios_exact = {0.5, 0.1, 0, 0};
     made->contents.null.trios_near = {3.0, 0.4, 0, 0};
     const std::string html = page_of(made->contents);
-    EXPECT_NE(html.find("<p class=\"chance\">Listed: 1 trios. Chance alone gives about 0.25 (analytic) and about "
+    EXPECT_NE(html.find("<p class=\"chance\">Listed: 1 trio. Chance alone gives about 0.25 (analytic) and about "
                         "0.50 &#177; 0.10 (permutation, 20 shuffles).</p>"),
               std::string::npos);
-    EXPECT_NE(html.find("<p class=\"chance\">Listed: 1 near-miss trios. Chance alone gives about 2.5 (analytic) and "
+    EXPECT_NE(html.find("<p class=\"chance\">Listed: 1 near-miss trio. Chance alone gives about 2.5 (analytic) and "
                         "about 2.5 (permutation mean, 20 shuffles).</p>\n<p class=\"warning\">"),
               std::string::npos);
 }

@@ -124,7 +124,8 @@ std::vector<AccessionRow> accession_rows(const ReportContents& contents) {
             if (parents.single >= 0) row.single_parent = clone_of(data, original(parents.single));
             row.single_confidence = confidence_text(parents.single_confidence);
         }
-        for (const int child : offspring[static_cast<std::size_t>(f)]) row.offspring.push_back(clone_of(data, original(child)));
+        for (const int child : offspring[static_cast<std::size_t>(f)])
+            row.offspring.push_back(clone_of(data, original(child)));
     }
 
     for (const ClaimResult& claim : contents.pedigree.rows) {

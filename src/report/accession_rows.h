@@ -24,16 +24,16 @@ struct AccessionClone {
 
 struct AccessionRow {
     AccessionClone clone;
-    int group = -1;                  // its synonym group, from 0; -1 outside groups
-    AccessionClone representative;   // the member that stands for its group; none outside groups
+    int group = -1;                 // its synonym group, from 0; -1 outside groups
+    AccessionClone representative;  // the member that stands for its group; none outside groups
     // The parent pair assigned to its group (or to it) as offspring: both
     // the same clone for a selfing; none where no pair is assigned.
     AccessionClone pair_parent1;
     AccessionClone pair_parent2;
-    std::string pair_confidence;     // "strict", "relaxed" or "none" (also when no pair is assigned)
+    std::string pair_confidence;  // "strict", "relaxed" or "none" (also when no pair is assigned)
     // The assigned single parent, given only where no pair is assigned.
     AccessionClone single_parent;
-    std::string single_confidence;   // "strict", "relaxed" or "none"; "NA" where a pair is assigned
+    std::string single_confidence;  // "strict", "relaxed" or "none"; "NA" where a pair is assigned
     // The clones of the folded collection (a group by its representative)
     // whose row names this clone's group (or this clone) as a parent, pair or
     // single, in file order.

@@ -54,11 +54,21 @@ void head(TextBuffer& out) {
         bool numeric;
     };
     const Column columns[] = {
-        {"Position", true},       {"Number", true},          {"Name", false},
-        {"Incomplete", false},    {"Group", true},           {"Representative", false},
-        {"Parent 1", false},      {"Parent 2", false},       {"Pair confidence", false},
-        {"Single parent", false}, {"Single confidence", false}, {"Offspring", true},
-        {"Offspring names", false}, {"Claim lines", false},  {"Verdicts", false},
+        {"Position", true},
+        {"Number", true},
+        {"Name", false},
+        {"Incomplete", false},
+        {"Group", true},
+        {"Representative", false},
+        {"Parent 1", false},
+        {"Parent 2", false},
+        {"Pair confidence", false},
+        {"Single parent", false},
+        {"Single confidence", false},
+        {"Offspring", true},
+        {"Offspring names", false},
+        {"Claim lines", false},
+        {"Verdicts", false},
     };
     out.put("<thead><tr>");
     for (const Column& column : columns) {

@@ -36,8 +36,10 @@ inline std::unique_ptr<OwnedContents> accession_contents() {
     Assignment& dario = c.assignments[3];
     dario.pair = {0, 2, 7.0, 5.0, -1, -1, 0, 0, 0, true};
     c.simulation.simulations = 100;
-    c.simulation.rows = {{"pair", 0.95, 1.0, 0.5, 0.95}, {"pair", 0.80, 0.4, 0.6, 0.8},
-                         {"single", 0.95, 1.0, 0.5, 0.95}, {"single", 0.80, 0.4, 0.6, 0.8}};
+    c.simulation.rows = {{"pair", 0.95, 1.0, 0.5, 0.95},
+                         {"pair", 0.80, 0.4, 0.6, 0.8},
+                         {"single", 0.95, 1.0, 0.5, 0.95},
+                         {"single", 0.80, 0.4, 0.6, 0.8}};
     c.pedigree_given = true;
     for (const auto& [line, position, verdict] :
          {std::tuple{2, 3, ClaimVerdict::confirmed}, std::tuple{3, 4, ClaimVerdict::consistent},

@@ -38,7 +38,16 @@ TEST(AccessionRows, OneRowPerCloneWithItsGroupParentsOffspringAndClaims) {
         {"1:Ada", "-", "4:Dario & co", "4:Dario & co", "relaxed", "-", "NA", "4:Dario & co", -1, {}, {}},
         {"2:B<e>ppe", "-", "-", "-", "none", "4:Dario & co", "none", "", -1, {}, {}},
         {"3:Cora", "3:Cora", "-", "-", "none", "-", "none", "4:Dario & co", 0, {}, {}},
-        {"4:Dario & co", "-", "1:Ada", "3:Cora", "strict", "-", "NA", "1:Ada 2:B<e>ppe", -1, {2, 5},
+        {"4:Dario & co",
+         "-",
+         "1:Ada",
+         "3:Cora",
+         "strict",
+         "-",
+         "NA",
+         "1:Ada 2:B<e>ppe",
+         -1,
+         {2, 5},
          {"confirmed", "excluded"}},
         {"5:Elsa", "3:Cora", "-", "-", "none", "-", "none", "4:Dario & co", 0, {3}, {"consistent"}},
     };
@@ -80,11 +89,13 @@ TEST(AccessionsTable, ListsAreCommaSeparatedAndMissingClonesNA) {
     TextBuffer out;
     write_accessions_table(owned->contents, out);
     const std::string text(out.text());
-    const std::string dario = "4\t103\tDario & co\tFALSE\tNA\tNA\tNA\t\t1\t100\tAda\t3\t102\tCora\tstrict\tNA\tNA\t\tNA\t"
-                              "2\t1,2\tAda,B<e>ppe\t2,5\tconfirmed,excluded\n";
+    const std::string dario =
+        "4\t103\tDario & co\tFALSE\tNA\tNA\tNA\t\t1\t100\tAda\t3\t102\tCora\tstrict\tNA\tNA\t\tNA\t"
+        "2\t1,2\tAda,B<e>ppe\t2,5\tconfirmed,excluded\n";
     EXPECT_NE(text.find(dario), std::string::npos) << text;
-    const std::string beppe = "2\t101\tB<e>ppe\tTRUE\tNA\tNA\tNA\t\tNA\tNA\t\tNA\tNA\t\tnone\t4\t103\tDario & co\tnone\t"
-                              "0\t\t\tNA\tNA\n";
+    const std::string beppe =
+        "2\t101\tB<e>ppe\tTRUE\tNA\tNA\tNA\t\tNA\tNA\t\tNA\tNA\t\tnone\t4\t103\tDario & co\tnone\t"
+        "0\t\t\tNA\tNA\n";
     EXPECT_NE(text.find(beppe), std::string::npos) << text;
     const std::string elsa = "5\t104\tElsa\tFALSE\t1\t3\t102\tCora\t";
     EXPECT_NE(text.find(elsa), std::string::npos) << text;

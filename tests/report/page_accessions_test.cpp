@@ -82,7 +82,8 @@ TEST(AccessionsSection, ParsesAsHtmlInADocument) {
     testing::ScratchDir dir;
     for (const auto& owned : {testing::accession_contents(), testing::example_contents()}) {
         const std::string page =
-            "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>t</title>\n</head>\n<body>\n" +
+            "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta "
+            "charset=\"utf-8\">\n<title>t</title>\n</head>\n<body>\n" +
             section_of(owned->contents) + "</body>\n</html>\n";
         const std::filesystem::path file = dir.path() / "accessions.html";
         testing::write_file(file, page);

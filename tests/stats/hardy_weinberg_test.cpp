@@ -47,9 +47,17 @@ const std::vector<HandCase> hand_cases = {
     {"EquallyLikelyTablesCountTogether", {{A, A}, {B, C}, {C, B}}, 7.0 / 15.0, 5, 2, 3.0 - 6.0 / 10.0},
     {"EveryGenotypeHeterozygous", {{A, B}, {A, C}, {B, C}}, 1.0, 5, 3, 3.0 - 6.0 / 10.0},
     // c = (6, 6): with 6!^3 / 12! = 60/77, H = 0, 2, 4, 6 have 5, 90, 120, 16 in 231.
-    {"SixHomozygotesOfTwoAlleles", {{A, A}, {A, A}, {A, A}, {B, B}, {B, B}, {B, B}}, 5.0 / 231.0, 4, 0,
+    {"SixHomozygotesOfTwoAlleles",
+     {{A, A}, {A, A}, {A, A}, {B, B}, {B, B}, {B, B}},
+     5.0 / 231.0,
+     4,
+     0,
      6.0 - 60.0 / 22.0},
-    {"TwoHeterozygotesAmongSix", {{A, A}, {A, A}, {A, B}, {A, B}, {B, B}, {B, B}}, 111.0 / 231.0, 4, 2,
+    {"TwoHeterozygotesAmongSix",
+     {{A, A}, {A, A}, {A, B}, {A, B}, {B, B}, {B, B}},
+     111.0 / 231.0,
+     4,
+     2,
      6.0 - 60.0 / 22.0},
     // Codes need not be dense or ordered; a pair with a missing allele is left out.
     {"CodesAreRecodedAndMissingLeftOut", {{7, 7}, {MISSING_ALLELE, 3}, {3, 3}}, 1.0 / 3.0, 2, 0, 2.0 - 4.0 / 6.0},
@@ -184,8 +192,8 @@ void expect_uniform(const Shares& shares, int samples) {
 
 TEST(HardyWeinbergCalibration, ExactPValuesOfPopulationsInEquilibriumAreUniform) {
     const int samples = 3000;
-    const Shares shares = p_value_shares({0.5, 0.3, 0.2}, 99, 40, samples, HardyWeinbergSettings{},
-                                         HardyWeinbergMethod::exact, 11);
+    const Shares shares =
+        p_value_shares({0.5, 0.3, 0.2}, 99, 40, samples, HardyWeinbergSettings{}, HardyWeinbergMethod::exact, 11);
     expect_uniform(shares, samples);
 }
 
@@ -205,8 +213,8 @@ TEST(HardyWeinbergCalibration, NullAlleleIsFlaggedAsAHeterozygoteDeficit) {
     settings.exact_limit = 0;
     settings.draws = 2000;
     // A null allele of frequency 0.25 beside four seen ones, 100 clones.
-    const Shares shares = p_value_shares({0.3, 0.2, 0.15, 0.1, 0.25}, 4, 100, samples, settings,
-                                         HardyWeinbergMethod::monte_carlo, 13);
+    const Shares shares =
+        p_value_shares({0.3, 0.2, 0.15, 0.1, 0.25}, 4, 100, samples, settings, HardyWeinbergMethod::monte_carlo, 13);
     EXPECT_GE(shares.flagged, 0.9);
 }
 
@@ -222,7 +230,8 @@ TEST(HardyWeinbergCalibration, SameSeedSameDrawsAndEachLocusItsOwnStream) {
     data.locus_count = 2;
     data.clone_count = static_cast<int>(genotypes.size());
     for (int k = 0; k < 2; ++k) data.loci[static_cast<std::size_t>(k)].allele_count = 5;
-    for (std::size_t i = 0; i < genotypes.size(); ++i) data.clones[i].alleles[0] = data.clones[i].alleles[1] = genotypes[i];
+    for (std::size_t i = 0; i < genotypes.size(); ++i)
+        data.clones[i].alleles[0] = data.clones[i].alleles[1] = genotypes[i];
     const HardyWeinbergTest locus1 = locus_hardy_weinberg(data, 0, settings);
     const HardyWeinbergTest locus2 = locus_hardy_weinberg(data, 1, settings);
     EXPECT_EQ(locus_hardy_weinberg(data, 0, settings).p_value, locus1.p_value);

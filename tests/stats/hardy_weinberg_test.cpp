@@ -218,6 +218,24 @@ TEST(HardyWeinbergCalibration, NullAlleleIsFlaggedAsAHeterozygoteDeficit) {
     EXPECT_GE(shares.flagged, 0.9);
 }
 
+TEST(HardyWeinbergCalibration, MixtureOfTwoPopulationsIsFlaggedAsAHeterozygoteDeficit) {
+    // 50 clones of each of two populations in equilibrium, with the common
+    // allele of one rare in the other: together they lack heterozygotes.
+    std::mt19937_64 random(14);
+    HardyWeinbergSettings settings;
+    settings.exact_limit = 0;
+    settings.draws = 2000;
+    int flagged = 0;
+    const int samples = 100;
+    for (int s = 0; s < samples; ++s) {
+        std::vector<AllelePair> genotypes = population(random, 50, {0.8, 0.1, 0.1}, 99);
+        for (const AllelePair& pair : population(random, 50, {0.1, 0.1, 0.8}, 99)) genotypes.push_back(pair);
+        settings.seed = static_cast<std::uint64_t>(s);
+        flagged += hardy_weinberg_test(genotypes, settings).deficit ? 1 : 0;
+    }
+    EXPECT_GE(flagged, 90);
+}
+
 TEST(HardyWeinbergCalibration, SameSeedSameDrawsAndEachLocusItsOwnStream) {
     std::mt19937_64 random(5);
     const std::vector<AllelePair> genotypes = population(random, 80, {0.3, 0.3, 0.2, 0.1, 0.1}, 99);

@@ -9,6 +9,7 @@
 #include "report/page_writer.h"
 #include "stats/allele_frequencies.h"
 #include "stats/diversity_indices.h"
+#include "stats/hardy_weinberg.h"
 
 namespace morvanti {
 namespace {
@@ -141,6 +142,51 @@ void put_locus_chart(Page& page, int locus_index) {
     page.out.put("</tbody></table></div></details></figure>\n");
 }
 
+const HardyWeinbergTest* hardy_weinberg_of(const Page& page, int locus) {
+    const std::vector<HardyWeinbergTest>& tests = page.contents.hardy_weinberg;
+    return static_cast<std::size_t>(locus) < tests.size() ? &tests[static_cast<std::size_t>(locus)] : nullptr;
+}
+
+// The p-value of the Hardy-Weinberg test, marked where it shows a
+// heterozygote deficit.
+void put_hardy_weinberg_cell(Page& page, int locus) {
+    const HardyWeinbergTest* test = hardy_weinberg_of(page, locus);
+    if (test == nullptr || test->method == HardyWeinbergMethod::untested) {
+        put_number_cell(page, "NA");
+        return;
+    }
+    page.out.put(test->deficit ? "<td class=\"n deficit\" title=\"heterozygote deficit\">" : "<td class=\"n\">");
+    page.out.put(chance(test->p_value));
+    if (test->deficit) page.out.put(" !");
+    page.out.put("</td>");
+}
+
+// Names the loci whose heterozygote deficit the test shows, and what it
+// points to.
+void put_deficit_note(Page& page) {
+    std::vector<int> flagged;
+    for (int locus = 0; locus < page.data.locus_count; ++locus)
+        if (const HardyWeinbergTest* test = hardy_weinberg_of(page, locus); test != nullptr && test->deficit)
+            flagged.push_back(locus);
+    page.out.put("<p class=\"note\">HW p: the exact Hardy-Weinberg test of the locus on one genotype per synonym "
+                 "group. ");
+    if (flagged.empty()) {
+        page.out.put("No locus shows a heterozygote deficit (p below 0.01 with fewer heterozygotes than "
+                     "expected).</p>\n");
+        return;
+    }
+    page.out.put("<strong>Heterozygote deficit</strong> (p below 0.01 with fewer heterozygotes than expected, "
+                 "marked !) at ");
+    for (std::size_t i = 0; i < flagged.size(); ++i) {
+        if (i > 0) page.out.put(i + 1 == flagged.size() ? " and " : ", ");
+        put_locus_name(page, flagged[i]);
+    }
+    page.out.put(flagged.size() * 2 > static_cast<std::size_t>(page.data.locus_count)
+                     ? ": at most of the loci, which points to a collection that mixes populations (or to "
+                       "inbreeding) rather than to null alleles.</p>\n"
+                     : ": at a few loci, which points to null alleles there (see Null alleles).</p>\n");
+}
+
 }  // namespace
 
 void put_loci_section(const ReportContents& contents, TextBuffer& out) {
@@ -161,9 +207,9 @@ void put_loci_section(const ReportContents& contents, TextBuffer& out) {
     open_table(page, "sortable loci");
     put_table_head(page,
                    {"Locus", "Alleles", "Copies", "Missing", "Repeat step", "He", "Ho", "Null alleles", "Exclusion",
-                    "PI", "PI sib", "NE pair", "NE single"},
+                    "PI", "PI sib", "NE pair", "NE single", "HW p"},
                    {"Alleles", "Copies", "Missing", "Repeat step", "He", "Ho", "Null alleles", "Exclusion", "PI",
-                    "PI sib", "NE pair", "NE single"});
+                    "PI sib", "NE pair", "NE single", "HW p"});
     for (int locus = 0; locus < data.locus_count; ++locus) {
         const LocusTable& table = data.loci[static_cast<std::size_t>(locus)];
         page.out.put("<tr class=\"locus\"><td>");
@@ -184,9 +230,11 @@ void put_loci_section(const ReportContents& contents, TextBuffer& out) {
         put_number_cell(page, chance(known ? chances.identity_sibs : pi_sib(data, locus)));
         put_number_cell(page, known ? chance(chances.non_exclusion_pair) : "NA");
         put_number_cell(page, known ? chance(chances.non_exclusion_single) : "NA");
+        put_hardy_weinberg_cell(page, locus);
         page.out.put("</tr>\n");
     }
     close_table(page);
+    put_deficit_note(page);
     page.out.put(
         "<h3>Allele frequencies</h3>\n<p>Per locus, the observed frequency of each allele by size, with a "
         "whisker up to its one-sided 95% upper confidence limit: rare alleles are poorly known.</p>\n"

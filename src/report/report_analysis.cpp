@@ -6,6 +6,7 @@
 #include "assign/assignment_simulation.h"
 #include "assign/parent_assignment.h"
 #include "checks/input_checks.h"
+#include "parentage/ordered_writer.h"
 #include "relations/chance.h"
 #include "relations/chance_sums.h"
 #include "relations/duos.h"
@@ -14,7 +15,9 @@
 #include "relations/permutation_null.h"
 #include "relations/relation_scores.h"
 #include "relations/synonym_folding.h"
+#include "relations/trio_matches.h"
 #include "report/progress_bar.h"
+#include "stats/hardy_weinberg.h"
 
 namespace morvanti {
 namespace {
@@ -42,6 +45,21 @@ std::vector<std::vector<int>> near_partners(const ReportContents& contents) {
     return partners;
 }
 
+// The test of Hardy-Weinberg proportions at every locus, on the folded
+// collection (copies of one clone are not independent genotypes); each locus
+// draws from its own stream of the run's seed, so the threads do not matter.
+std::vector<HardyWeinbergTest> test_proportions(const GenotypeData& folded, const RelationOptions& options,
+                                                std::uint64_t seed) {
+    std::vector<HardyWeinbergTest> tests(static_cast<std::size_t>(std::max(folded.locus_count, 0)));
+    HardyWeinbergSettings settings;
+    settings.seed = seed;
+    const auto no_state = [] { return 0; };
+    parallel_for<int>(tests.size(), relation_run_settings(options), no_state, [&](std::size_t locus, int) {
+        tests[locus] = locus_hardy_weinberg(folded, static_cast<int>(locus), settings);
+    });
+    return tests;
+}
+
 }  // namespace
 
 void analyse_collection(ReportContents& contents, bool shown) {
@@ -61,6 +79,10 @@ void analyse_collection(ReportContents& contents, bool shown) {
                     options.threads);
     }
     const GenotypeData& folded = *contents.folded.data;
+    {
+        StepProgress progress(shown, "Hardy-Weinberg tests");
+        contents.hardy_weinberg = test_proportions(folded, options, contents.null_settings.seed);
+    }
     {
         StepProgress progress(shown, "single parents");
         contents.duos = find_duos(folded, options);

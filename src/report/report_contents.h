@@ -16,6 +16,7 @@
 #include "relations/permutation_null.h"
 #include "relations/relation_options.h"
 #include "relations/synonym_folding.h"
+#include "stats/hardy_weinberg.h"
 
 namespace morvanti {
 
@@ -31,6 +32,7 @@ struct ReportContents {
     std::vector<LocusChances> chances;   // one per locus, from the statistics' frequencies
     FoldedCollection folded;             // synonym groups as one genotype each
     std::vector<LocusChances> folded_chances;  // one per locus, from the folded frequencies
+    std::vector<HardyWeinbergTest> hardy_weinberg;  // one per locus, on the folded collection
     RunChances run_chances;              // over the units tested, each over its own loci
     PermutationNull null;
     std::vector<IdentityPair> pairs;

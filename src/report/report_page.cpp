@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "format/output_file.h"
+#include "report/page_accessions.h"
 #include "report/page_assignments.h"
 #include "report/page_checks.h"
 #include "report/page_claims.h"
@@ -41,6 +42,7 @@ void put_contents_list(Page& page) {
     page.out.put(
         "<nav class=\"toc\" aria-label=\"Contents\"><strong>Contents</strong><ol>\n"
         "<li><a href=\"#summary\">Summary</a></li>\n"
+        "<li><a href=\"#accessions\">Accessions</a></li>\n"
         "<li><a href=\"#assignments\">Assignments</a></li>\n");
     if (page.contents.pedigree_given) page.out.put("<li><a href=\"#claims\">Recorded pedigrees</a></li>\n");
     page.out.put(
@@ -84,7 +86,7 @@ void write_report_page(const ReportContents& contents, const PedigreeGraph& pedi
     page.out.put("</p>\n</header>\n");
     put_contents_list(page);
     put_summary_section(contents, out);
-    // The accessions section belongs here, first after the summary.
+    put_accessions_section(contents, out);
     put_assignments_section(contents, out);
     put_claims_section(contents, out);
     put_checks_section(contents, out);

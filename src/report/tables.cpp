@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "format/table_number.h"
+#include "report/accession_rows.h"
 #include "report/list_counts.h"
 #include "relations/scoring.h"
 #include "stats/allele_frequencies.h"
+#include "stats/diversity_indices.h"
+#include "stats/hardy_weinberg.h"
 
 namespace morvanti {
 namespace {
@@ -17,6 +20,8 @@ namespace {
 constexpr int FREQUENCY_DECIMALS = 6;
 constexpr int SHARE_DECIMALS = 4;
 constexpr int LOD_DECIMALS = 4;
+// The diversity indices of a locus, as the statistics file writes them.
+constexpr int INDEX_DECIMALS = 6;
 
 const GenotypeData& data_of(const ReportContents& contents) { return *contents.data; }
 
@@ -136,17 +141,27 @@ std::string cell_text(const std::string& name) {
 
 void write_loci_table(const ReportContents& contents, TextBuffer& out) {
     header(out, {"locus", "name", "alleles", "allele_copies", "missing_share", "repeat_step", "pi_unrelated", "pi_sibs",
-                 "non_exclusion_pair", "non_exclusion_single"});
+                 "non_exclusion_pair", "non_exclusion_single", "expected_heterozygosity", "observed_heterozygosity",
+                 "null_allele_frequency", "exclusion_probability", "hw_genotypes", "hw_heterozygotes",
+                 "hw_expected_heterozygotes", "hw_method", "hw_p", "hw_deficit"});
     const GenotypeData& data = data_of(contents);
     for (int k = 0; k < data.locus_count; ++k) {
-        const LocusTable& locus = data.loci[static_cast<std::size_t>(k)];
+        const auto at = static_cast<std::size_t>(k);
+        const LocusTable& locus = data.loci[at];
         const double share = locus_missing_share(data, k);
-        const LocusChances& chances = contents.chances[static_cast<std::size_t>(k)];
+        const LocusChances& chances = contents.chances[at];
         Row row(out);
         row.position(k).text(locus_name(contents, k)).number(locus.allele_count).number(locus.gene_count);
         row.text(table_fixed(share, SHARE_DECIMALS)).number(repeat_step(locus));
         row.text(table_exponent(chances.identity_unrelated)).text(table_exponent(chances.identity_sibs));
         row.text(table_exponent(chances.non_exclusion_pair)).text(table_exponent(chances.non_exclusion_single));
+        for (const double index : {expected_heterozygosity(data, k), observed_heterozygosity(data, k),
+                                   null_allele_frequency(data, k), exclusion_probability(data, k)})
+            row.text(table_fixed(index, INDEX_DECIMALS));
+        const HardyWeinbergTest test = at < contents.hardy_weinberg.size() ? contents.hardy_weinberg[at]
+                                                                           : HardyWeinbergTest{};
+        row.number(test.genotypes).number(test.heterozygotes).text(table_exponent(test.expected_heterozygotes));
+        row.text(hardy_weinberg_method_text(test.method)).text(table_exponent(test.p_value)).flag(test.deficit);
     }
 }
 
@@ -472,6 +487,86 @@ void write_claims_table(const ReportContents& contents, TextBuffer& out) {
         std::string notes;
         for (const std::string& note : claim.notes) notes += (notes.empty() ? "" : "; ") + note;
         row.text(cell_text(notes));
+    }
+}
+
+namespace {
+
+// A clone of a row by its three columns, NA, NA and empty for none.
+void named_clone_cells(Row& row, const ReportContents& contents, const AccessionClone& clone) {
+    if (!clone.named()) {
+        row.text("NA").text("NA").text("");
+        return;
+    }
+    clone_cells(row, contents, clone.position);
+}
+
+}  // namespace
+
+void write_accessions_table(const ReportContents& contents, TextBuffer& out) {
+    header(out, {"position",
+                 "number",
+                 "name",
+                 "incomplete",
+                 "group",
+                 "representative_position",
+                 "representative_number",
+                 "representative_name",
+                 "pair_parent1_position",
+                 "pair_parent1_number",
+                 "pair_parent1_name",
+                 "pair_parent2_position",
+                 "pair_parent2_number",
+                 "pair_parent2_name",
+                 "pair_confidence",
+                 "single_parent_position",
+                 "single_parent_number",
+                 "single_parent_name",
+                 "single_confidence",
+                 "offspring_count",
+                 "offspring_positions",
+                 "offspring_names",
+                 "claim_lines",
+                 "claim_verdicts"});
+    for (const AccessionRow& accession : accession_rows(contents)) {
+        Row row(out);
+        clone_cells(row, contents, accession.clone.position);
+        row.flag(accession.clone.incomplete);
+        group_cell(row, accession.group);
+        named_clone_cells(row, contents, accession.representative);
+        named_clone_cells(row, contents, accession.pair_parent1);
+        named_clone_cells(row, contents, accession.pair_parent2);
+        row.text(accession.pair_confidence);
+        named_clone_cells(row, contents, accession.single_parent);
+        row.text(accession.single_confidence);
+        // Lists separated by commas, as the lists of loci: a clone name holds
+        // none, since the data file splits its lines at every comma.
+        std::string positions;
+        std::string names;
+        for (const AccessionClone& child : accession.offspring) {
+            if (!positions.empty()) {
+                positions += ',';
+                names += ',';
+            }
+            positions += std::to_string(child.position + 1);
+            names += clone_name(clone_at(contents, child.position));
+        }
+        row.number(static_cast<long long>(accession.offspring.size())).text(positions).text(names);
+        if (accession.claim_lines.empty()) {
+            row.text("NA").text("NA");
+            continue;
+        }
+        std::string lines;
+        std::string verdicts;
+        for (std::size_t i = 0; i < accession.claim_lines.size(); ++i) {
+            if (i > 0) {
+                lines += ',';
+                verdicts += ',';
+            }
+            lines += std::to_string(accession.claim_lines[i]);
+            verdicts += accession.claim_verdicts[i];
+        }
+        row.text(lines).text(verdicts);
     }
 }
 

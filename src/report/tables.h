@@ -35,6 +35,11 @@ void write_simulation_table(const ReportContents& contents, TextBuffer& out);
 // without one).
 void write_claims_table(const ReportContents& contents, TextBuffer& out);
 
+// One row per clone of the collection, synonyms included, in file order: its
+// group, the parents shown for it (accession_rows), the clones it is shown
+// as a parent of, and the verdicts of the claims about it.
+void write_accessions_table(const ReportContents& contents, TextBuffer& out);
+
 // A table file and its writer, in the order they are written.
 struct TableFile {
     const char* name;
@@ -45,7 +50,7 @@ inline constexpr TableFile TABLE_FILES[] = {
     {"groups.tsv", write_groups_table}, {"duos.tsv", write_duos_table},       {"trios.tsv", write_trios_table},
     {"checks.tsv", write_checks_table}, {"chance.tsv", write_chance_table},
     {"assignments.tsv", write_assignments_table}, {"simulation.tsv", write_simulation_table},
-    {"claims.tsv", write_claims_table},
+    {"claims.tsv", write_claims_table},         {"accessions.tsv", write_accessions_table},
 };
 
 // A name made fit for one cell.

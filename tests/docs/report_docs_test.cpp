@@ -35,7 +35,7 @@ TEST(ReportDocs, EveryColumnOfEveryTableIsDescribed) {
             EXPECT_NE(manual.find(column), std::string::npos) << table << ": " << column;
         }
     }
-    EXPECT_EQ(tables, 11);
+    EXPECT_EQ(tables, 12);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Whole runs of the report program: every folder here holds a data file
 // (data.csv), the options of the run when there are any (args, one line), a
-// pedigree file (pedigree.csv) where the case checks one, the eleven tables
+// pedigree file (pedigree.csv) where the case checks one, the twelve tables
 // the run must leave in data.report/, byte for byte, and, where given, the
 // summary on standard output (stdout). The
 // expected tables are worked out by hand from the rules of each column.
@@ -21,7 +21,7 @@ const std::filesystem::path cases_dir = MORVANTI_TEST_DIR;
 
 const std::set<std::string> table_names = {"loci.tsv",   "alleles.tsv",     "pairs.tsv",      "groups.tsv",
                                            "duos.tsv",   "trios.tsv",       "checks.tsv",     "chance.tsv",
-                                           "claims.tsv", "assignments.tsv", "simulation.tsv"};
+                                           "claims.tsv", "assignments.tsv", "simulation.tsv", "accessions.tsv"};
 
 std::vector<std::string> case_names() {
     std::vector<std::string> names;

@@ -234,7 +234,8 @@ TEST(ReportPage, IncompleteClonesShowTheirNameAsReadAndTheMarkExplainedOnce) {
     const std::string marked = std::string("N302<span class=\"incomplete\" title=\"incomplete clone\">") +
                                std::string(INCOMPLETE_MARK) + "</span>";
     EXPECT_EQ(html.find("N302*"), std::string::npos);
-    EXPECT_EQ(count(html, marked), 4u);  // the duo, the trio's offspring and parent's group, the group
+    // its accession row, the duo, the trio's offspring and parent's group, the group
+    EXPECT_EQ(count(html, marked), 5u);
     EXPECT_EQ(count(html, "marks an incomplete clone"), 1u);
     EXPECT_EQ(count(html, "Belcanto<span class=\"incomplete\""), 0u);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <iterator>
 #include <string>
 
 #include "format/text_buffer.h"
@@ -23,10 +25,8 @@ void write_report_page(const ReportContents& contents, const PedigreeGraph& pedi
 // The files the page step writes into the output folder.
 inline constexpr const char* PAGE_FILES[] = {"index.html", "pedigree.dot", "pedigree.svg"};
 
-// Writes the three files into `folder`, each under the temporary name of the
-// tables (".index.html.partial") first and renamed when whole. Gives an empty
-// text, or the one-line message of the failure; no file is then left half
-// written under its name.
-std::string write_report_page_files(const ReportContents& contents, const std::string& folder);
+// The texts of the three files, in the order of PAGE_FILES.
+using PageTexts = std::array<std::string, std::size(PAGE_FILES)>;
+PageTexts render_page_files(const ReportContents& contents);
 
 }  // namespace morvanti

@@ -188,7 +188,7 @@ std::string ReportBuild::finish() {
     }
     building_.clear();
     if (!earlier.empty()) settle(earlier);
-    settle_leftovers();
+    if (!settled_) settle_leftovers();
     unlock();
     return {};
 }
@@ -196,6 +196,7 @@ std::string ReportBuild::finish() {
 void ReportBuild::settle_leftovers() {
     struct stat info;
     if (!lstat_of(target_, info) || !S_ISDIR(info.st_mode)) return;
+    settled_ = true;
     const std::string prefix = "." + name_ + ".tmp-";
     for (const std::string& name : entries_of(parent_)) {
         if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;

@@ -52,6 +52,7 @@ class ReportBuild {
     std::string building_;
     std::string lock_path_;
     int lock_fd_ = -1;
+    bool settled_ = false;  // the leftovers of earlier runs are seen to
     std::vector<std::string> notes_;
 };
 

@@ -6,9 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <pthread.h>
+
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <filesystem>
 #include <system_error>
 
@@ -79,6 +83,93 @@ bool holds(const fs::path& outer, const fs::path& inner) {
     return true;
 }
 
+// Holds the stop signals back while it lives: what it guards runs to its
+// end, and a signal that came meanwhile is handled after.
+constexpr int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+
+class StopSignalsHeld {
+   public:
+    StopSignalsHeld() {
+        sigset_t held;
+        ::sigemptyset(&held);
+        for (int signal : STOP_SIGNALS) ::sigaddset(&held, signal);
+        ::pthread_sigmask(SIG_BLOCK, &held, &before_);
+    }
+    ~StopSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    StopSignalsHeld(const StopSignalsHeld&) = delete;
+    StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
+
+   private:
+    sigset_t before_;
+};
+
+// What a run stopped by a signal while it builds clears before it ends: the
+// report files in its private folder, the folder, and the lock file once it
+// holds it. Only calls a signal handler may make are made there.
+constexpr std::size_t PATH_ROOM = 4096;
+struct StopCleanup {
+    char folder[PATH_ROOM];  // empty: none made yet
+    char lock[PATH_ROOM];    // empty: not held
+    volatile std::sig_atomic_t armed;
+    struct sigaction previous[std::size(STOP_SIGNALS)];
+};
+StopCleanup stop_cleanup;
+
+void append(char* to, std::size_t& at, const char* text) {
+    while (*text != '\0' && at + 1 < PATH_ROOM) to[at++] = *text++;
+    to[at] = '\0';
+}
+
+extern "C" void clear_and_stop(int signal) {
+    if (stop_cleanup.armed && stop_cleanup.folder[0] != '\0') {
+        char path[PATH_ROOM];
+        const auto clear = [&](const char* name) {
+            std::size_t at = 0;
+            append(path, at, stop_cleanup.folder);
+            append(path, at, "/");
+            append(path, at, name);
+            ::unlink(path);
+        };
+        for (const TableFile& table : TABLE_FILES) clear(table.name);
+        for (const char* page_file : PAGE_FILES) clear(page_file);
+        ::rmdir(stop_cleanup.folder);
+    }
+    if (stop_cleanup.armed && stop_cleanup.lock[0] != '\0') ::unlink(stop_cleanup.lock);
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+void arm_stop_cleanup() {
+    if (stop_cleanup.armed) return;
+    stop_cleanup.folder[0] = '\0';
+    stop_cleanup.lock[0] = '\0';
+    struct sigaction action {};
+    action.sa_handler = clear_and_stop;
+    ::sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < std::size(STOP_SIGNALS); ++i) {
+        ::sigaction(STOP_SIGNALS[i], nullptr, &stop_cleanup.previous[i]);
+        // A signal the caller ignores stays ignored.
+        if (stop_cleanup.previous[i].sa_handler == SIG_IGN) continue;
+        ::sigaction(STOP_SIGNALS[i], &action, nullptr);
+    }
+    stop_cleanup.armed = 1;
+}
+
+// Sets one of the paths (empty to forget it); a path too long is left out.
+void set_stop_path(char (&to)[PATH_ROOM], const std::string& path) {
+    const StopSignalsHeld held;
+    if (path.size() + 64 >= PATH_ROOM) return;
+    std::memcpy(to, path.c_str(), path.size() + 1);
+}
+
+void disarm_stop_cleanup() {
+    if (!stop_cleanup.armed) return;
+    const StopSignalsHeld held;
+    stop_cleanup.armed = 0;
+    for (std::size_t i = 0; i < std::size(STOP_SIGNALS); ++i)
+        ::sigaction(STOP_SIGNALS[i], &stop_cleanup.previous[i], nullptr);
+}
+
 }  // namespace
 
 bool is_report_file(const std::string& name) {
@@ -90,6 +181,7 @@ bool is_report_file(const std::string& name) {
 }
 
 ReportBuild::~ReportBuild() {
+    disarm_stop_cleanup();
     if (!building_.empty()) {
         // Everything in the private folder is the run's own.
         std::error_code ignored;
@@ -117,6 +209,7 @@ std::string ReportBuild::start(const std::string& folder, const std::function<vo
     // run that holds it removes it before it lets go, so a waiting run
     // checks that the file it locked is still the one under the name.
     lock_path_ = parent_ + "/." + name_ + ".lock";
+    arm_stop_cleanup();
     for (bool waited = false;;) {
         const int fd = ::open(lock_path_.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
         if (fd < 0) return "cannot lock output folder " + folder + " with " + lock_path_ + ": " + reason(errno);
@@ -140,6 +233,7 @@ std::string ReportBuild::start(const std::string& folder, const std::function<vo
         struct stat named;
         if (lstat_of(lock_path_, named) && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
             lock_fd_ = fd;
+            set_stop_path(stop_cleanup.lock, lock_path_);
             break;
         }
         ::close(fd);
@@ -153,10 +247,13 @@ std::string ReportBuild::start(const std::string& folder, const std::function<vo
         return "cannot create a folder beside output folder " + folder + ": " + reason(cause);
     }
     building_ = pattern;
+    set_stop_path(stop_cleanup.folder, building_);
     return {};
 }
 
 std::string ReportBuild::finish() {
+    const StopSignalsHeld held;
+    disarm_stop_cleanup();
     if (::chmod(building_.c_str(), folder_mode(target_)) != 0)
         return "cannot set the mode of " + building_ + ": " + reason(errno);
     std::string earlier;  // where the earlier folder stands after the switch
@@ -227,6 +324,7 @@ void ReportBuild::settle(const std::string& leftover) {
 
 void ReportBuild::unlock() {
     if (lock_fd_ < 0) return;
+    set_stop_path(stop_cleanup.lock, {});
     ::unlink(lock_path_.c_str());
     ::close(lock_fd_);
     lock_fd_ = -1;

@@ -122,6 +122,21 @@ TEST_F(ReportFolder, KilledRunsLeaveTheOldReportOrTheNewOneAndTheNextRunSettlesT
     EXPECT_EQ(leftovers(path()), std::vector<std::string>{});
 }
 
+TEST_F(ReportFolder, RunsStoppedBySignalsClearWhatTheyMade) {
+    ASSERT_EQ(shell_in(path(), report_exe() + " -q -o out d1/data.csv > /dev/null"), 0);
+    write_file(out() / "notes.txt", "mine\n");
+    int round = 0;
+    for (const char* signal : {"INT", "TERM", "HUP"})
+        for (const char* delay : {"0.02", "0.06", "0.1", "0.13"}) {
+            const char* data = ++round % 2 == 0 ? "d1/data.csv" : "d2/data.csv";
+            shell_in(path(), std::string("(timeout -s ") + signal + " " + delay + " " + report_exe() + " -q -o out " +
+                                 data + " > /dev/null 2>&1; :) 2> /dev/null");
+            EXPECT_TRUE(whole()) << signal << " " << delay;
+            EXPECT_EQ(read_file(out() / "notes.txt"), "mine\n") << signal << " " << delay;
+            EXPECT_EQ(leftovers(path()), std::vector<std::string>{}) << signal << " " << delay;
+        }
+}
+
 // A file size limit makes every write past it fail, as a full disk does.
 TEST_F(ReportFolder, AFailedWriteLeavesTheEarlierFolderUntouched) {
     ASSERT_EQ(shell_in(path(), report_exe() + " -q -o out d1/data.csv > /dev/null"), 0);

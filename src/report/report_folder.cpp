@@ -204,6 +204,11 @@ std::string ReportBuild::start(const std::string& folder, const std::function<vo
     target_ = target.string();
     parent_ = target.parent_path().string();
     name_ = target.filename().string();
+    // A folder on a file system of its own cannot be renamed away.
+    struct stat folder_info;
+    struct stat parent_info;
+    if (lstat_of(target_, folder_info) && lstat_of(parent_, parent_info) && folder_info.st_dev != parent_info.st_dev)
+        return "output folder " + folder + " is a mount point; name a folder inside it with -o";
 
     // The lock file is opened without following a link and only read; the
     // run that holds it removes it before it lets go, so a waiting run

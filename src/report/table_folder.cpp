@@ -29,6 +29,9 @@ std::string prepare_output_folder(const std::string& folder, const std::string& 
     std::error_code error;
     const bool exists = fs::exists(path, error);
     if (exists && !fs::is_directory(path, error)) return "output folder " + folder + " is a file, not a folder";
+    // A link is followed to the folder it names, never to a place that is not there.
+    if (!exists && fs::is_symlink(fs::symlink_status(path, error)))
+        return "output folder " + folder + " is a link to nothing";
     if (!exists) {
         // The folder itself comes into being whole, when the report is done.
         fs::path parent = fs::absolute(path, error).lexically_normal();

@@ -254,6 +254,22 @@ TEST_F(ReportFolder, TheNextRunSettlesWhatAKilledRunLeft) {
     EXPECT_EQ(run.err, "morvanti-report: kept " + fs::weakly_canonical(earlier).string() + "/kept.txt: File exists\n");
 }
 
+TEST_F(ReportFolder, ALinkToAFolderIsFollowedAndALinkToNothingRefused) {
+    fs::create_directory(path() / "real");
+    fs::create_directory_symlink("real", out());
+    ReportRunResult run = run_report(path(), "-q -o out d1/data.csv");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_symlink(out()));
+    EXPECT_EQ(report_of(path() / "real"), first_);
+
+    fs::remove(out());
+    fs::create_directory_symlink("nowhere", out());
+    run = run_report(path(), "-q -o out d1/data.csv");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "morvanti-report: output folder out is a link to nothing\n");
+    EXPECT_FALSE(fs::exists(path() / "nowhere"));
+}
+
 TEST_F(ReportFolder, TheCurrentFolderIsNotReplaced) {
     const ReportRunResult run = run_report(path(), "-q -o . d1/data.csv");
     EXPECT_EQ(run.status, 1);

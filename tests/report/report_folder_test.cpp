@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -225,10 +227,23 @@ TEST_F(ReportFolder, ARunWaitsForTheRunThatHoldsTheFolder) {
     const int fd = ::open(lock.c_str(), O_RDONLY | O_CREAT, 0600);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-    const std::string waiting = "exec " + report_exe() + " -o out d1/data.csv > /dev/null 2> stderr";
-    shell_in(path(), "(timeout -s KILL 0.5 sh -c " + shell_quote(waiting) + "; :) 2> /dev/null");
-    EXPECT_EQ(read_file(path() / "stderr"), "morvanti-report: waiting for another run to finish with out\n");
+    const std::string waiting = "cd " + shell_quote(path().string()) + " && exec " + report_exe() +
+                                " -o out d1/data.csv > /dev/null 2> stderr";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execl("/bin/sh", "sh", "-c", waiting.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(child, 0);
+    const std::string message = "morvanti-report: waiting for another run to finish with out\n";
+    for (int tries = 0; tries < 600 && read_file(path() / "stderr") != message; ++tries) ::usleep(50000);
+    EXPECT_EQ(read_file(path() / "stderr"), message);
+    // Still waiting: nothing is written while the lock is held.
+    ::usleep(200000);
     EXPECT_FALSE(fs::exists(out()));
+    EXPECT_EQ(leftovers(path()), std::vector<std::string>{".out.lock"});
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
     ::close(fd);
     const ReportRunResult run = run_report(path(), "-q -o out d1/data.csv");
     EXPECT_EQ(run.status, 0) << run.err;

@@ -246,13 +246,17 @@ std::string ReportBuild::start(const std::string& folder, const std::function<vo
 
     settle_leftovers();
     std::string pattern = parent_ + "/." + name_ + ".tmp-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        const int cause = errno;
-        unlock();
-        return "cannot create a folder beside output folder " + folder + ": " + reason(cause);
+    {
+        // No signal may come between making the folder and noting it.
+        const StopSignalsHeld held;
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            const int cause = errno;
+            unlock();
+            return "cannot create a folder beside output folder " + folder + ": " + reason(cause);
+        }
+        building_ = pattern;
+        set_stop_path(stop_cleanup.folder, building_);
     }
-    building_ = pattern;
-    set_stop_path(stop_cleanup.folder, building_);
     return {};
 }
 

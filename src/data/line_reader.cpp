@@ -43,7 +43,8 @@ LineReader::Result LineReader::read_line(std::string& line) {
     if (error_) return Result::error;
     if (!any) return Result::end;
     ++line_number_;
-    if (!cut && line.size() >= 2 && line.back() == '\n' && line[line.size() - 2] == '\r') line.erase(line.size() - 2, 1);
+    if (!cut && line.size() >= 2 && line.back() == '\n' && line[line.size() - 2] == '\r')
+        line.erase(line.size() - 2, 1);
     return Result::line;
 }
 

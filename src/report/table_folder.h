@@ -18,8 +18,7 @@ std::string prepare_output_folder(const std::string& folder, const std::string& 
 // Writes every table as a new file into `folder`, never through a name that
 // stands there already (a link included). Messages name the files as in
 // `shown` (default: `folder`), the folder the user knows.
-std::string write_table_files(const ReportContents& contents, const std::string& folder,
-                              const std::string& shown = {});
+std::string write_table_files(const ReportContents& contents, const std::string& folder, const std::string& shown = {});
 
 // Writes the page and the two pedigree drawings into `folder` in the same way.
 std::string write_report_page_files(const ReportContents& contents, const std::string& folder,

@@ -59,9 +59,8 @@ TEST(ClosedStandardOutput, MorvantiWritesAllFiveFilesAndEndsWith255) {
     ScratchDir dir;
     write_file(dir.path() / "data.csv", small_data);
     const fs::path error_file = dir.path().parent_path() / (dir.path().filename().string() + ".stderr");
-    const int status =
-        run_into_closed_pipe(dir.path(), exec_prefix() + shell_quote(morvanti_exe()) + " data.csv 2> " +
-                                             shell_quote(error_file.string()));
+    const int status = run_into_closed_pipe(
+        dir.path(), exec_prefix() + shell_quote(morvanti_exe()) + " data.csv 2> " + shell_quote(error_file.string()));
     EXPECT_EQ(status, 255);
     EXPECT_EQ(read_file(error_file), "Could not write standard output !\n");
     fs::remove(error_file);
@@ -71,8 +70,8 @@ TEST(ClosedStandardOutput, MorvantiWritesAllFiveFilesAndEndsWith255) {
 TEST(ClosedStandardOutput, TheReportSaysItCouldNotWriteTheSummary) {
     ScratchDir dir;
     write_file(dir.path() / "data.csv", small_data);
-    const int status = run_into_closed_pipe(
-        dir.path(), exec_prefix() + shell_quote(MORVANTI_REPORT_EXE) + " -q data.csv 2> err.txt");
+    const int status =
+        run_into_closed_pipe(dir.path(), exec_prefix() + shell_quote(MORVANTI_REPORT_EXE) + " -q data.csv 2> err.txt");
     EXPECT_EQ(status, 1);
     EXPECT_EQ(read_file(dir.path() / "err.txt"), "morvanti-report: could not write the summary to standard output\n");
     EXPECT_TRUE(fs::exists(dir.path() / "data.report" / "trios.tsv"));
@@ -84,9 +83,9 @@ TEST(FileSizeLimit, MorvantiNamesTheFileAndEndsWith255) {
     ScratchDir dir;
     write_file(dir.path() / "data.csv", small_data);
     const std::string command = "cd " + shell_quote(dir.path().string()) + " && { (ulimit -f 0 && exec " +
-                                exec_prefix() + shell_quote(morvanti_exe()) +
-                                " data.csv 2>&1); echo $? > ../" + dir.path().filename().string() +
-                                ".status; } | cat > ../" + dir.path().filename().string() + ".stdout";
+                                exec_prefix() + shell_quote(morvanti_exe()) + " data.csv 2>&1); echo $? > ../" +
+                                dir.path().filename().string() + ".status; } | cat > ../" +
+                                dir.path().filename().string() + ".stdout";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const fs::path status_file = dir.path().parent_path() / (dir.path().filename().string() + ".status");
     const fs::path out_file = dir.path().parent_path() / (dir.path().filename().string() + ".stdout");
@@ -116,8 +115,8 @@ constexpr bool SANITIZED = false;
 // status, or -1 for a signal, and its standard output.
 RunResult run_limited(const fs::path& dir, int kib, const std::string& command) {
     const fs::path out_file = dir.parent_path() / (dir.filename().string() + ".stdout");
-    const std::string line = "cd " + shell_quote(dir.string()) + " && (ulimit -v " + std::to_string(kib) +
-                             " && exec " + command + ") > " + shell_quote(out_file.string()) + " 2>&1";
+    const std::string line = "cd " + shell_quote(dir.string()) + " && (ulimit -v " + std::to_string(kib) + " && exec " +
+                             command + ") > " + shell_quote(out_file.string()) + " 2>&1";
     const int raw = std::system(line.c_str());
     RunResult result;
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

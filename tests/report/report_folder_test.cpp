@@ -197,10 +197,8 @@ TEST_F(ReportFolder, PlantedLinksAreNeverWrittenThrough) {
         const char* message;  // the start of standard error
     };
     const Case cases[] = {
-        {"out/.loci.tsv.partial", 0, ""},
-        {"out/loci.tsv", 0, ""},
-        {"out/index.html", 0, ""},
-        {".out.lock", 1, "morvanti-report: cannot lock output folder out with "},
+        {"out/.loci.tsv.partial", 0, ""}, {"out/loci.tsv", 0, ""},
+        {"out/index.html", 0, ""},        {".out.lock", 1, "morvanti-report: cannot lock output folder out with "},
         {".out.tmp-AAAAAA", 0, ""},
     };
     for (const Case& c : cases) {
@@ -227,8 +225,8 @@ TEST_F(ReportFolder, ARunWaitsForTheRunThatHoldsTheFolder) {
     const int fd = ::open(lock.c_str(), O_RDONLY | O_CREAT, 0600);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-    const std::string waiting = "cd " + shell_quote(path().string()) + " && exec " + report_exe() +
-                                " -o out d1/data.csv > /dev/null 2> stderr";
+    const std::string waiting =
+        "cd " + shell_quote(path().string()) + " && exec " + report_exe() + " -o out d1/data.csv > /dev/null 2> stderr";
     const pid_t child = ::fork();
     if (child == 0) {
         ::execl("/bin/sh", "sh", "-c", waiting.c_str(), static_cast<char*>(nullptr));

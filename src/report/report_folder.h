@@ -18,7 +18,9 @@ namespace morvanti {
 // the new one. What it leaves beside it (its private folder, the lock file, or
 // the earlier folder with the user's files not yet moved across) the next run
 // into that folder settles before it writes: the user's files move into the
-// folder, the rest is removed.
+// folder, the rest is removed. A run stopped by SIGINT, SIGTERM or SIGHUP
+// while it builds removes its private folder and the lock file itself; the
+// switch and what follows it hold those signals back until they are done.
 class ReportBuild {
    public:
     ReportBuild() = default;

@@ -17,6 +17,9 @@ bool LineReader::fill() {
 LineReader::Result LineReader::read_line(std::string& line) {
     line.clear();
     bool any = false;
+    // After a NUL the rest of the line is passed over, not stored: a line of
+    // NULs as long as the file costs no memory.
+    bool cut = false;
     for (;;) {
         if (begin_ == end_ && !fill()) break;
         any = true;
@@ -25,19 +28,23 @@ LineReader::Result LineReader::read_line(std::string& line) {
         const void* feed = std::memchr(start, '\n', available);
         const std::size_t take =
             feed ? static_cast<std::size_t>(static_cast<const char*>(feed) - start) + 1 : available;
-        line.append(start, take);
+        if (!cut) {
+            const void* nul = std::memchr(start, '\0', take);
+            if (nul != nullptr) {
+                line.append(start, static_cast<std::size_t>(static_cast<const char*>(nul) - start));
+                cut = true;
+            } else {
+                line.append(start, take);
+            }
+        }
         begin_ += take;
         if (feed) break;
     }
     if (error_) return Result::error;
     if (!any) return Result::end;
     ++line_number_;
-    const bool has_feed = !line.empty() && line.back() == '\n';
-    if (const auto nul = line.find('\0'); nul != std::string::npos) {
-        line.resize(nul);
-    } else if (has_feed && line.size() >= 2 && line[line.size() - 2] == '\r') {
+    if (!cut && line.size() >= 2 && line.back() == '\n' && line[line.size() - 2] == '\r')
         line.erase(line.size() - 2, 1);
-    }
     return Result::line;
 }
 

@@ -9,7 +9,8 @@ namespace morvanti {
 // Reads a text file line by line, each line whole whatever its length. A line
 // keeps its line feed; a carriage return right before it is dropped, so files
 // with either line end read alike. A line is text: what follows a NUL byte up
-// to the line end is not part of it.
+// to the line end is not part of it and is read past without being stored, so
+// the memory held is that of the longest text kept, not of the longest line.
 class LineReader {
    public:
     explicit LineReader(std::FILE* file);

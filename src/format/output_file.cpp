@@ -23,10 +23,17 @@ void OutputFile::start(std::FILE* stream, bool owned) {
     if (!unbuffered_ && buffer_.size() < BUFFER_SIZE) buffer_.resize(BUFFER_SIZE);
 }
 
-bool OutputFile::create(const std::string& path) {
+bool OutputFile::create(const std::string& path) { return open_file(path, "w"); }
+
+bool OutputFile::create_new(const std::string& path) { return open_file(path, "wx"); }
+
+bool OutputFile::open_file(const std::string& path, const char* mode) {
     close();  // a file held from before is finished, not leaked
     path_ = path;
-    start(std::fopen(path.c_str(), "w"), true);
+    // The buffer is had before the file is made, so a run out of memory
+    // leaves no empty file behind.
+    if (!unbuffered_ && buffer_.size() < BUFFER_SIZE) buffer_.resize(BUFFER_SIZE);
+    start(std::fopen(path.c_str(), mode), true);
     return stream_ != nullptr;
 }
 

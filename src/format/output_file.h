@@ -18,6 +18,9 @@ class OutputFile : public TextBuffer {
     // Creates or replaces the named file; false when it cannot be created. A
     // file held from before is closed first.
     bool create(const std::string& path);
+    // Creates the named file only when nothing stands under its name, a link
+    // included; false otherwise.
+    bool create_new(const std::string& path);
     // Writes into a stream the writer does not own (standard output); a file
     // held from before is closed first.
     void attach(std::FILE* stream);
@@ -43,6 +46,7 @@ class OutputFile : public TextBuffer {
 
    private:
     void start(std::FILE* stream, bool owned);
+    bool open_file(const std::string& path, const char* mode);
 
     std::FILE* stream_ = nullptr;
     bool owned_ = false;

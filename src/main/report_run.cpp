@@ -4,6 +4,7 @@
 #include "main/report_run.h"
 
 #include <CLI/CLI.hpp>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include "report/report_contents.h"
 #include "report/report_page.h"
 #include "report/summary.h"
+#include "report/report_folder.h"
 #include "report/table_folder.h"
 #include "stats/allele_frequencies.h"
 
@@ -256,9 +258,19 @@ int run_report(int argc, char** argv) {
     simulation.seed = static_cast<std::uint64_t>(options.seed);
     analyse_collection(contents, shown);
 
+    // The report is built in a private folder beside the target and takes
+    // its place whole; a run that fails or is stopped leaves the earlier one.
+    ReportBuild build;
+    const auto on_wait = [&] {
+        if (!options.quiet) say_error("waiting for another run to finish with " + folder);
+    };
+    if (const std::string problem = build.start(folder, on_wait); !problem.empty()) {
+        say_error(problem);
+        return FAILED;
+    }
     {
         StepProgress progress(shown, "tables");
-        if (const std::string problem = write_table_files(contents, folder); !problem.empty()) {
+        if (const std::string problem = write_table_files(contents, build.path(), folder); !problem.empty()) {
             say_error(problem);
             return FAILED;
         }
@@ -266,12 +278,17 @@ int run_report(int argc, char** argv) {
 #ifdef MORVANTI_REPORT_PAGE
     {
         StepProgress progress(shown, "report page");
-        if (const std::string problem = write_report_page_files(contents, folder); !problem.empty()) {
+        if (const std::string problem = write_report_page_files(contents, build.path(), folder); !problem.empty()) {
             say_error(problem);
             return FAILED;
         }
     }
 #endif
+    if (const std::string problem = build.finish(); !problem.empty()) {
+        say_error(problem);
+        return FAILED;
+    }
+    for (const std::string& note : build.notes()) say_error(note);
 
     OutputFile out;
     out.attach(stdout);
@@ -286,6 +303,10 @@ int run_report(int argc, char** argv) {
 }  // namespace
 
 int report_run(int argc, char** argv) {
+    // A closed standard output or a file over the size limit is a failed
+    // write with its message and status, not the end of the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         return run_report(argc, argv);
     } catch (const std::bad_alloc&) {

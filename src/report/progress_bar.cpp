@@ -4,6 +4,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <new>
+#include <system_error>
+#include <utility>
 
 #include "format/output_file.h"
 
@@ -19,8 +22,17 @@ constexpr int BAR_WIDTH = 20;
 
 bool progress_shown(bool quiet) { return !quiet && ::isatty(STDERR_FILENO) == 1; }
 
-StepProgress::StepProgress(bool shown, std::string label) : label_(std::move(label)) {
-    if (shown) drawer_ = std::thread([this] { draw_until_done(); });
+std::thread start_thread(std::function<void()> work) { return std::thread(std::move(work)); }
+
+StepProgress::StepProgress(bool shown, std::string label, ThreadStart start) : label_(std::move(label)) {
+    if (!shown) return;
+    // A thread that cannot start (too many processes, no memory) costs the
+    // bar, never the run.
+    try {
+        drawer_ = start([this] { draw_until_done(); });
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 StepProgress::~StepProgress() {

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 
 namespace morvanti {
+
+// Starts a thread that runs `work`; throws std::system_error as std::thread does.
+std::thread start_thread(std::function<void()> work);
 
 // A bar on standard error for one step of the run, drawn only once the step
 // has run for about a second, and only when `shown` (standard error is a
@@ -14,7 +18,10 @@ namespace morvanti {
 // wiped when the step ends.
 class StepProgress {
    public:
-    StepProgress(bool shown, std::string label);
+    // How the drawing thread is started; a test hands one that fails.
+    using ThreadStart = std::thread (*)(std::function<void()>);
+    // Without a thread (one that cannot start) the step runs without a bar.
+    StepProgress(bool shown, std::string label, ThreadStart start = start_thread);
     ~StepProgress();
     StepProgress(const StepProgress&) = delete;
     StepProgress& operator=(const StepProgress&) = delete;

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "format/output_file.h"
 #include "report/page_accessions.h"
 #include "report/page_assignments.h"
 #include "report/page_checks.h"
@@ -15,7 +14,6 @@
 #include "report/page_style.h"
 #include "report/page_summary.h"
 #include "report/page_writer.h"
-#include "report/temporary_name.h"
 
 namespace morvanti {
 namespace {
@@ -54,26 +52,6 @@ void put_contents_list(Page& page) {
         "</ol></nav>\n");
 }
 
-// Writes one file under its temporary name and renames it; empty or the message.
-std::string write_file(const std::filesystem::path& folder, const std::string& name, std::string_view text) {
-    const std::filesystem::path temporary = folder / temporary_name(name);
-    const std::filesystem::path final_path = folder / name;
-    OutputFile file;
-    if (!file.create(temporary.string())) return "cannot create file " + temporary.string();
-    file.put_long(text);
-    std::error_code error;
-    if (!file.close()) {
-        std::filesystem::remove(temporary, error);
-        return "could not write file " + temporary.string();
-    }
-    std::filesystem::rename(temporary, final_path, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
-        return "cannot rename " + temporary.string() + " to " + final_path.string() + ": " + error.message();
-    }
-    return {};
-}
-
 }  // namespace
 
 void write_report_page(const ReportContents& contents, const PedigreeGraph& pedigree, TextBuffer& out) {
@@ -99,18 +77,19 @@ void write_report_page(const ReportContents& contents, const PedigreeGraph& pedi
     page.out.put("</script>\n</body>\n</html>\n");
 }
 
-std::string write_report_page_files(const ReportContents& contents, const std::string& folder) {
+PageTexts render_page_files(const ReportContents& contents) {
     const PedigreeGraph pedigree = draw_pedigree(contents);
-    const std::filesystem::path dir(folder);
+    PageTexts texts;
     TextBuffer text;
+    write_report_page(contents, pedigree, text);
+    texts[0] = text.text();
+    text.clear();
     write_pedigree_dot(pedigree, text);
-    if (std::string problem = write_file(dir, PAGE_FILES[1], text.text()); !problem.empty()) return problem;
+    texts[1] = text.text();
     text.clear();
     write_pedigree_svg(pedigree, text);
-    if (std::string problem = write_file(dir, PAGE_FILES[2], text.text()); !problem.empty()) return problem;
-    text.clear();
-    write_report_page(contents, pedigree, text);
-    return write_file(dir, PAGE_FILES[0], text.text());
+    texts[2] = text.text();
+    return texts;
 }
 
 }  // namespace morvanti

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <iterator>
 #include <string>
 
 #include "format/text_buffer.h"
@@ -17,17 +19,15 @@ inline constexpr int PAGE_LIST_ROWS = 300;
 // that reads completely without scripts, at any width from a phone's up. Its
 // style sheet and its one small script (sorting and filtering the tables) are
 // src/report/assets/page.css and page.js, embedded by the build. Sections,
-// each written by its own page_*.cpp: summary, assignments, recorded
+// each written by its own page_*.cpp: summary, accessions, assignments, recorded
 // pedigrees, input checks, loci, identity, parentage and the pedigree drawing.
 void write_report_page(const ReportContents& contents, const PedigreeGraph& pedigree, TextBuffer& page);
 
 // The files the page step writes into the output folder.
 inline constexpr const char* PAGE_FILES[] = {"index.html", "pedigree.dot", "pedigree.svg"};
 
-// Writes the three files into `folder`, each under the temporary name of the
-// tables (".index.html.partial") first and renamed when whole. Gives an empty
-// text, or the one-line message of the failure; no file is then left half
-// written under its name.
-std::string write_report_page_files(const ReportContents& contents, const std::string& folder);
+// The texts of the three files, in the order of PAGE_FILES.
+using PageTexts = std::array<std::string, std::size(PAGE_FILES)>;
+PageTexts render_page_files(const ReportContents& contents);
 
 }  // namespace morvanti

@@ -1,4 +1,5 @@
 #include "report/report_page.h"
+#include "report/table_folder.h"
 
 #include <gtest/gtest.h>
 

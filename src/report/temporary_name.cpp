@@ -1,7 +1,0 @@
-#include "report/temporary_name.h"
-
-namespace morvanti {
-
-std::string temporary_name(const std::string& name) { return "." + name + ".partial"; }
-
-}  // namespace morvanti

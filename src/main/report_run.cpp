@@ -80,13 +80,7 @@ std::optional<int> parse_options(int argc, char** argv, ReportOptions& options) 
     app.add_option("DATAFILE", options.data_path, "the data file, '-' for standard input")->required();
     std::string delimiter = ",";
     app.add_option("-d,--delimiter", delimiter, "field separator of the data file: ',', ';' or tab")
-        ->check(CLI::Validator(
-            [](std::string& value) {
-                if (value == "\\t" || value == "tab") value = "\t";
-                return value == "," || value == ";" || value == "\t" ? std::string()
-                                                                     : "the delimiter must be ',', ';' or tab";
-            },
-            "',' ';' tab"))
+        ->check(CLI::IsMember({",", ";", "tab", "\\t", "\t"}))
         ->default_val(",");
     app.add_option("-o,--output", options.output,
                    "folder of the tables (default: beside the data file, its name without the last extension "
@@ -147,7 +141,7 @@ std::optional<int> parse_options(int argc, char** argv, ReportOptions& options) 
         return USAGE;
     }
     if (options.threads == 0) options.threads = available_cpus();
-    options.delimiter = delimiter.empty() ? FIELD_DELIMITER : delimiter[0];
+    options.delimiter = delimiter == "tab" || delimiter == "\\t" ? '\t' : delimiter[0];
     return std::nullopt;
 }
 

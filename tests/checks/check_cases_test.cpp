@@ -3,7 +3,8 @@
 // the checks.tsv the run must write, worked out by hand, and, where it
 // matters, lines the summary must hold (summary). Beside them, files the
 // delimiter does not split, refused with one line; and a pipe and standard
-// input, which must give the tables of the file itself.
+// input, which must give the tables of the file itself; a run without
+// clones, whose share of missing fields is no number.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -109,6 +110,8 @@ TEST(OneReading, APipeAndStandardInputGiveTheTablesOfTheFile) {
     ASSERT_EQ(run_report(scratch.path(), options + "-o file data.csv").status, 0);
     const ReportRunResult from_stdin = run_report(scratch.path(), options + "-o stdin - < data.csv");
     EXPECT_EQ(from_stdin.status, 0) << from_stdin.err;
+    const ReportRunResult from_device = run_report(scratch.path(), options + "-o device /dev/stdin < data.csv");
+    EXPECT_EQ(from_device.status, 0) << from_device.err;
     const std::string fifo = (scratch.path() / "data.fifo").string();
     ASSERT_EQ(std::system(("mkfifo " + shell_quote(fifo)).c_str()), 0);
     // The writer blocks until the program opens the pipe, and gives up after
@@ -122,13 +125,21 @@ TEST(OneReading, APipeAndStandardInputGiveTheTablesOfTheFile) {
 
     const auto tables = files_in(scratch.path() / "file");
     EXPECT_NE(tables.at("checks.tsv").find("data_cut_short\t4\t"), std::string::npos) << tables.at("checks.tsv");
-    for (const char* copy : {"stdin", "fifo"}) {
+    for (const char* copy : {"stdin", "device", "fifo"}) {
         auto copied = files_in(scratch.path() / copy);
         for (const auto& [name, content] : tables) {
             if (!name.ends_with(".tsv")) continue;
             EXPECT_EQ(copied[name], content) << copy << ": " << name;
         }
     }
+}
+
+TEST(NoClones, TheShareOfMissingFieldsIsNA) {
+    ScratchDir scratch;
+    write_file(scratch.path() / "data.csv", "Nr,Name,L1,\n");
+    ASSERT_EQ(run_report(scratch.path(), "-q --simulations 0 --permutations 0 data.csv").status, 0);
+    const std::string loci = read_file(scratch.path() / "data.report" / "loci.tsv");
+    EXPECT_NE(loci.find("\n1\tL1\t0\t0\tNA\t0\t"), std::string::npos) << loci;
 }
 
 TEST(DefaultFolder, TheDataFileNameWithoutItsLastExtensionBesideIt) {

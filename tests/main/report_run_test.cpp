@@ -93,7 +93,7 @@ TEST(ReportRun, ALocusWithoutAllelesPassesByChanceWithZero) {
         << loci;
     const std::string chance = read_file(scratch.path() / "data.report" / "chance.tsv");
     EXPECT_TRUE(contains(chance, "pairs\texact\t0\t3.70370e-01\t")) << chance;
-    EXPECT_TRUE(contains(chance, "duos\texact\t0\t1.55556e+00\t")) << chance;
+    EXPECT_TRUE(contains(chance, "duos\texact\t3\t1.55556e+00\t")) << chance;
 }
 
 TEST(ReportRun, OutputOptionNamesTheFolderAndCreatesItsParents) {

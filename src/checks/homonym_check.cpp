@@ -1,6 +1,8 @@
 #include "checks/homonym_check.h"
 
+#include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 
 #include "data/clone_name.h"
@@ -25,16 +27,36 @@ bool same_genotype(const AllelePair& a, const AllelePair& b) {
     return (a.first == b.first && a.second == b.second) || (a.first == b.second && a.second == b.first);
 }
 
+// The alleles of the header's loci as one text, so that clones of one name
+// with the very same genotypes are compared once.
+std::string genotype_key(const CloneRecord& clone, int loci) {
+    std::string key;
+    for (int k = 0; k < loci; ++k) {
+        const AllelePair& pair = clone.alleles[static_cast<std::size_t>(k)];
+        for (const std::int32_t allele : {pair.first, pair.second}) key += std::to_string(allele) + ",";
+    }
+    return key;
+}
+
 }  // namespace
 
 void check_homonyms(const GenotypeData& data, std::vector<InputCheck>& checks) {
-    std::map<std::string, std::vector<int>> by_name;
+    // Per name, the first clone of each distinct genotype, in file order: the
+    // first earlier clone that a clone differs from is always the first of its
+    // genotype, so only those are compared, and a name given to many copies
+    // of one genotype costs one comparison a clone.
+    struct Earlier {
+        std::vector<int> clones;
+        std::set<std::string> genotypes;
+    };
+    std::map<std::string, Earlier> by_name;
     for (int i = 0; i < data.clone_count; ++i) {
         const CloneRecord& clone = data.clones[static_cast<std::size_t>(i)];
         const std::string key = name_key(clone);
         if (key.empty()) continue;
-        std::vector<int>& earlier = by_name[key];
-        for (const int j : earlier) {
+        Earlier& earlier = by_name[key];
+        const bool first_of_genotype = earlier.genotypes.insert(genotype_key(clone, data.locus_count)).second;
+        for (const int j : earlier.clones) {
             const CloneRecord& other = data.clones[static_cast<std::size_t>(j)];
             int compared = 0;
             std::string differing;
@@ -65,7 +87,7 @@ void check_homonyms(const GenotypeData& data, std::vector<InputCheck>& checks) {
             checks.push_back(std::move(check));
             break;
         }
-        earlier.push_back(i);
+        if (first_of_genotype) earlier.clones.push_back(i);
     }
 }
 

@@ -80,7 +80,12 @@ std::optional<int> parse_options(int argc, char** argv, ReportOptions& options) 
     app.add_option("DATAFILE", options.data_path, "the data file, '-' for standard input")->required();
     std::string delimiter = ",";
     app.add_option("-d,--delimiter", delimiter, "field separator of the data file: ',', ';' or tab")
-        ->check(CLI::IsMember({",", ";", "tab", "\\t", "\t"}))
+        ->check(CLI::Validator(
+            [](const std::string& value) {
+                const bool known = value == "," || value == ";" || value == "tab" || value == "\\t" || value == "\t";
+                return known ? std::string() : "the delimiter must be ',', ';' or tab, not " + value;
+            },
+            "',' ';' tab"))
         ->default_val(",");
     app.add_option("-o,--output", options.output,
                    "folder of the tables (default: beside the data file, its name without the last extension "

@@ -95,7 +95,7 @@ TEST(DataFileSeparator, AnUnknownDelimiterIsAUsageError) {
     write_file(scratch.path() / "data.csv", "Nr,Name,L1,\n1,A,100,102\n");
     const ReportRunResult run = run_report(scratch.path(), "-q --delimiter '|' data.csv");
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("--delimiter"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("the delimiter must be ',', ';' or tab, not |"), std::string::npos) << run.err;
 }
 
 // A table cut short by an empty row, so that the check of the lines after the

@@ -1,6 +1,5 @@
 #include "checks/input_checks.h"
 
-#include <cstdio>
 #include <map>
 #include <string>
 #include <utility>

@@ -1,14 +1,16 @@
 #include "checks/input_checks.h"
 
-#include <cstdio>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "data/data_reader.h"
-#include "data/line_reader.h"
-#include "relations/near_trios.h"
+#include "checks/allele_field_checks.h"
+#include "checks/data_lines.h"
+#include "checks/homonym_check.h"
+#include "checks/name_xml_check.h"
+#include "checks/quoted_field_checks.h"
+#include "checks/size_checks.h"
 #include "stats/allele_frequencies.h"
 
 namespace morvanti {
@@ -36,12 +38,6 @@ std::string read_name(const CloneRecord& clone) {
     return name;
 }
 
-std::string clone_text(const GenotypeData& data, int clone) {
-    const CloneRecord& record = data.clones[static_cast<std::size_t>(clone)];
-    return "clone " + std::to_string(record.number) + " (" + read_name(record) + ") at line " +
-           std::to_string(line_of(clone));
-}
-
 std::string percent(double share) {
     const long tenths = static_cast<long>(share * 1000 + 0.5);
     return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + "%";
@@ -53,40 +49,17 @@ const AllelePair& pair_at(const GenotypeData& data, int clone, int locus) {
 
 const LocusTable& locus_at(const GenotypeData& data, int locus) { return data.loci[static_cast<std::size_t>(locus)]; }
 
-void check_cut_short(const GenotypeData& data, const std::string& data_path, std::vector<InputCheck>& checks) {
-    std::FILE* file = std::fopen(data_path.c_str(), "r");
-    if (file == nullptr) return;
-    LineReader reader(file);
-    std::string line;
-    const int end_line = line_of(data.clone_count);
-    int clone_like = 0;
-    int first_clone_like = 0;
-    bool ended_early = false;
-    while (reader.read_line(line) == LineReader::Result::line) {
-        if (reader.line_number() < end_line) continue;
-        if (reader.line_number() == end_line) {
-            ended_early = true;
-            continue;
-        }
-        CloneRecord record;
-        if (parse_clone_line(line, record) != CloneLine::clone) continue;
-        bool has_size = false;
-        for (int k = 0; k < data.locus_count; ++k) {
-            const AllelePair& pair = record.alleles[static_cast<std::size_t>(k)];
-            has_size = has_size || pair.first != MISSING_ALLELE || pair.second != MISSING_ALLELE;
-        }
-        if (!has_size) continue;
-        if (clone_like++ == 0) first_clone_like = reader.line_number();
-    }
-    std::fclose(file);
-    if (!ended_early || clone_like == 0) return;
+void check_cut_short(const DataLines& lines, std::vector<InputCheck>& checks) {
+    if (lines.end_line == 0 || lines.later_clone_lines == 0) return;
+    const int end_line = lines.end_line;
+    const int clone_like = lines.later_clone_lines;
     InputCheck check;
     check.check = "data_cut_short";
     check.line = end_line;
     check.detail = "the data end at line " + std::to_string(end_line) + ", which has no clone name; " +
                    std::to_string(clone_like) + " later line" + (clone_like == 1 ? "" : "s") +
                    (clone_like == 1 ? " looks like a clone line" : " look like clone lines") + ", the first at line " +
-                   std::to_string(first_clone_like);
+                   std::to_string(lines.first_later_clone_line);
     check.advice = "remove the empty row (or give the line its clone name) so that the clones after it are read";
     checks.push_back(std::move(check));
 }
@@ -181,49 +154,6 @@ void check_sizes_not_positive(const GenotypeData& data, std::vector<InputCheck>&
     }
 }
 
-void check_ladder(const GenotypeData& data, std::vector<InputCheck>& checks) {
-    for (int k = 0; k < data.locus_count; ++k) {
-        const LocusTable& locus = locus_at(data, k);
-        const int step = repeat_step(locus);
-        if (step < 2) continue;
-        // The ladder is the remainder modulo the step that most allele copies share.
-        std::map<int, int> copies_of_remainder;
-        for (int a = 0; a < locus.allele_count; ++a) {
-            const int size = locus.allele_sizes[static_cast<std::size_t>(a)];
-            if (size > 0) copies_of_remainder[size % step] += locus.copy_counts[static_cast<std::size_t>(a)];
-        }
-        int ladder = 0;
-        int most = -1;
-        for (const auto& [remainder, copies] : copies_of_remainder)
-            if (copies > most) {
-                most = copies;
-                ladder = remainder;
-            }
-        for (int a = 0; a < locus.allele_count; ++a) {
-            const int size = locus.allele_sizes[static_cast<std::size_t>(a)];
-            if (size <= 0 || size % step == ladder) continue;
-            int first = -1;
-            for (int i = 0; i < data.clone_count && first < 0; ++i) {
-                const AllelePair& pair = pair_at(data, i, k);
-                if (pair.first == a || pair.second == a) first = i;
-            }
-            const int copies = locus.copy_counts[static_cast<std::size_t>(a)];
-            InputCheck check;
-            check.check = "off_ladder";
-            check.line = first >= 0 ? line_of(first) : 0;
-            check.clone = first;
-            check.locus = k;
-            check.detail = "size " + std::to_string(size) + " (" + std::to_string(copies) +
-                           (copies == 1 ? " copy" : " copies") + ") is off the ladder of repeat step " +
-                           std::to_string(step) + (first >= 0 ? ", first written by " + clone_text(data, first) : "");
-            check.advice =
-                "check the binning of this size: a size between two ladder steps is often a mis-called or "
-                "unbinned fragment";
-            checks.push_back(std::move(check));
-        }
-    }
-}
-
 void check_missing(const GenotypeData& data, std::vector<InputCheck>& checks) {
     if (data.clone_count > 0) {
         for (int k = 0; k < data.locus_count; ++k) {
@@ -288,12 +218,23 @@ void check_locus_names(const GenotypeData& data, std::vector<InputCheck>& checks
 
 }  // namespace
 
-std::vector<InputCheck> check_input(const GenotypeData& data, const std::string& data_path) {
+std::string clone_text(const GenotypeData& data, int clone) {
+    const CloneRecord& record = data.clones[static_cast<std::size_t>(clone)];
+    return "clone " + std::to_string(record.number) + " (" + read_name(record) + ") at line " +
+           std::to_string(line_of(clone));
+}
+
+std::vector<InputCheck> check_input(const GenotypeData& data, const DataLines& lines) {
     std::vector<InputCheck> checks;
-    check_cut_short(data, data_path, checks);
+    check_cut_short(lines, checks);
+    check_quoted_fields(data, lines, checks);
+    check_allele_fields(data, lines, checks);
     check_duplicate_numbers(data, checks);
+    check_homonyms(data, checks);
+    check_xml_names(data, checks);
     check_allele_order(data, checks);
     check_sizes_not_positive(data, checks);
+    check_size_outliers(data, checks);
     check_ladder(data, checks);
     check_missing(data, checks);
     check_untyped(data, checks);

@@ -18,8 +18,13 @@ struct InputCheck {
     std::string advice;  // what to do
 };
 
-// Looks at the read and coded data and at the data file itself (for lines
-// after the end of the data).
-std::vector<InputCheck> check_input(const GenotypeData& data, const std::string& data_path);
+struct DataLines;
+
+// Looks at the read and coded data (with frequencies stored) and at what the
+// reading noted of the text of the data file.
+std::vector<InputCheck> check_input(const GenotypeData& data, const DataLines& lines);
+
+// "clone 7 (Name) at line 9": a clone as the details of the checks name it.
+std::string clone_text(const GenotypeData& data, int clone);
 
 }  // namespace morvanti

@@ -15,8 +15,8 @@ bool reading_listed = true;
 
 void set_reading_listed(bool listed) { reading_listed = listed; }
 
-void read_header_line(std::string_view line, GenotypeData& data) {
-    FieldCursor cursor = start_line(line);
+void read_header_line(std::string_view line, GenotypeData& data, char delimiter) {
+    FieldCursor cursor = start_line(line, delimiter);
     next_field(cursor);  // caption of the clone number column
     next_field(cursor);  // caption of the clone name column
     data.locus_count = 0;
@@ -38,8 +38,8 @@ void read_header_line(std::string_view line, GenotypeData& data) {
     }
 }
 
-CloneLine parse_clone_line(std::string_view line, CloneRecord& clone) {
-    FieldCursor cursor = start_line(line);
+CloneLine parse_clone_line(std::string_view line, CloneRecord& clone, char delimiter) {
+    FieldCursor cursor = start_line(line, delimiter);
     const auto number_field = next_field(cursor);
     const auto name = next_field(cursor);
     if (!name || name->empty()) return CloneLine::end_of_data;
@@ -94,19 +94,22 @@ CloneLine parse_clone_line(std::string_view line, CloneRecord& clone) {
     return CloneLine::clone;
 }
 
-bool read_header(LineReader& reader, GenotypeData& data) {
+namespace {
+
+bool read_header_with(LineReader& reader, GenotypeData& data, const ReadSettings& settings) {
     std::string line;
     const auto result = reader.read_line(line);
     data.locus_count = 0;
     if (result == LineReader::Result::error) return false;
-    if (result == LineReader::Result::line) read_header_line(line, data);
+    if (result == LineReader::Result::line) {
+        read_header_line(line, data, settings.delimiter);
+        if (settings.on_line) settings.on_line(line, reader.line_number(), CloneLine::end_of_data);
+    }
     return true;
 }
 
-namespace {
-
 // Reads and splits the next line, printing nothing.
-CloneLine read_next_line(LineReader& reader, CloneRecord& clone) {
+CloneLine read_next_line(LineReader& reader, CloneRecord& clone, const ReadSettings& settings) {
     std::string line;
     switch (reader.read_line(line)) {
         case LineReader::Result::error:
@@ -116,7 +119,20 @@ CloneLine read_next_line(LineReader& reader, CloneRecord& clone) {
         case LineReader::Result::line:
             break;
     }
-    return parse_clone_line(line, clone);
+    const CloneLine kind = parse_clone_line(line, clone, settings.delimiter);
+    if (settings.on_line) settings.on_line(line, reader.line_number(), kind);
+    return kind;
+}
+
+CloneLine read_listed_line(LineReader& reader, CloneRecord& clone, const ReadSettings& settings) {
+    const CloneLine kind = read_next_line(reader, clone, settings);
+    if (kind != CloneLine::clone || !reading_listed) return kind;
+    OutputFile& out = console();
+    out.put("Reading clone : ");
+    // The message shows the name as read, before the '*' of an incomplete clone.
+    out.put(std::string_view(clone.name).substr(0, clone.name.size() - (clone.incomplete == 1 ? 1 : 0)));
+    out.put('\n');
+    return kind;
 }
 
 void report_line_problem(const char* message, int line_number) {
@@ -129,20 +145,20 @@ void report_line_problem(const char* message, int line_number) {
 
 }  // namespace
 
+bool read_header(LineReader& reader, GenotypeData& data) { return read_header_with(reader, data, ReadSettings{}); }
+
 CloneLine read_clone_line(LineReader& reader, CloneRecord& clone) {
-    const CloneLine kind = read_next_line(reader, clone);
-    if (kind != CloneLine::clone || !reading_listed) return kind;
-    OutputFile& out = console();
-    out.put("Reading clone : ");
-    // The message shows the name as read, before the '*' of an incomplete clone.
-    out.put(std::string_view(clone.name).substr(0, clone.name.size() - (clone.incomplete == 1 ? 1 : 0)));
-    out.put('\n');
-    return kind;
+    return read_listed_line(reader, clone, ReadSettings{});
 }
 
 ReadOutcome read_data_file(std::FILE* file, GenotypeData& data, const ReadLimits& limits) {
     LineReader reader(file);
-    if (!read_header(reader, data)) return ReadOutcome::unreadable;
+    return read_data_file(reader, data, limits, ReadSettings{});
+}
+
+ReadOutcome read_data_file(LineReader& reader, GenotypeData& data, const ReadLimits& limits,
+                           const ReadSettings& settings) {
+    if (!read_header_with(reader, data, settings)) return ReadOutcome::unreadable;
 
     data.clone_count = 0;
     CloneLine last = CloneLine::end_of_data;
@@ -151,7 +167,7 @@ ReadOutcome read_data_file(std::FILE* file, GenotypeData& data, const ReadLimits
             // The line after the last clone allowed may only end the data
             // (or fail to be read); anything else is one clone too many.
             CloneRecord beyond;
-            last = read_next_line(reader, beyond);
+            last = read_next_line(reader, beyond, settings);
             if (last != CloneLine::end_of_data && last != CloneLine::unreadable) {
                 OutputFile& out = console();
                 out.put("Too many clones (more than ");
@@ -165,7 +181,7 @@ ReadOutcome read_data_file(std::FILE* file, GenotypeData& data, const ReadLimits
         }
         const auto at = static_cast<std::size_t>(data.clone_count);
         if (at == data.clones.size()) data.clones.emplace_back();
-        last = read_clone_line(reader, data.clones[at]);
+        last = read_listed_line(reader, data.clones[at], settings);
         if (last != CloneLine::clone) break;
         ++data.clone_count;
     }

@@ -2,11 +2,11 @@
 
 namespace morvanti {
 
-FieldCursor start_line(std::string_view line) { return FieldCursor{line, false}; }
+FieldCursor start_line(std::string_view line, char delimiter) { return FieldCursor{line, false, delimiter}; }
 
 std::optional<std::string_view> next_field(FieldCursor& cursor) {
     if (cursor.used_up) return std::nullopt;
-    const auto comma = cursor.rest.find(FIELD_DELIMITER);
+    const auto comma = cursor.rest.find(cursor.delimiter);
     if (comma == std::string_view::npos) {
         cursor.used_up = true;
         return cursor.rest;

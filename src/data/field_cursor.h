@@ -6,16 +6,17 @@
 
 namespace morvanti {
 
-// The position of the line being split at its commas. One line is split at a
-// time; every line starts with start_line.
+inline constexpr char FIELD_DELIMITER = ',';
+
+// The position of the line being split at its delimiters (commas for
+// morvanti). One line is split at a time; every line starts with start_line.
 struct FieldCursor {
     std::string_view rest;
     bool used_up = true;
+    char delimiter = FIELD_DELIMITER;
 };
 
-inline constexpr char FIELD_DELIMITER = ',';
-
-FieldCursor start_line(std::string_view line);
+FieldCursor start_line(std::string_view line, char delimiter = FIELD_DELIMITER);
 
 // The next field: the characters up to the next delimiter, or the whole rest
 // of the line (its line end included) when no delimiter is left. Empty fields

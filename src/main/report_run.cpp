@@ -17,9 +17,10 @@
 #include <utility>
 #include <vector>
 
+#include "checks/data_lines.h"
+#include "checks/separator_check.h"
 #include "data/data_reader.h"
 #include "format/console.h"
-#include "main/base_name.h"
 #include "parentage/thread_count.h"
 #include "report/progress_bar.h"
 #include "assign/pedigree_claims.h"
@@ -42,7 +43,8 @@ constexpr int USAGE = 2;
 constexpr int MAX_THREADS = 256;
 
 struct ReportOptions {
-    std::string data_path;
+    std::string data_path;  // "-" for standard input
+    char delimiter = FIELD_DELIMITER;
     std::string output;  // empty: the default folder
     int mismatches = 1;
     std::optional<int> min_loci;
@@ -77,9 +79,19 @@ std::optional<int> parse_options(int argc, char** argv, ReportOptions& options) 
         "morvanti data file, as tab-separated tables.",
         PROGRAM};
     app.set_version_flag("--version", VERSION);
-    app.add_option("DATAFILE", options.data_path, "the comma-separated data file")->required();
+    app.add_option("DATAFILE", options.data_path, "the data file, '-' for standard input")->required();
+    std::string delimiter = ",";
+    app.add_option("-d,--delimiter", delimiter, "field separator of the data file: ',', ';' or tab")
+        ->check(CLI::Validator(
+            [](const std::string& value) {
+                const bool known = value == "," || value == ";" || value == "tab" || value == "\\t" || value == "\t";
+                return known ? std::string() : "the delimiter must be ',', ';' or tab, not " + value;
+            },
+            "',' ';' tab"))
+        ->default_val(",");
     app.add_option("-o,--output", options.output,
-                   "folder of the tables (default: the data file's base name followed by 'report')");
+                   "folder of the tables (default: beside the data file, its name without the last extension "
+                   "followed by '.report')");
     app.add_option("-k,--mismatches", options.mismatches, "loci allowed to fail in the near tests")
         ->check(CLI::Range(0, 5))
         ->default_val(1);
@@ -136,6 +148,7 @@ std::optional<int> parse_options(int argc, char** argv, ReportOptions& options) 
         return USAGE;
     }
     if (options.threads == 0) options.threads = available_cpus();
+    options.delimiter = delimiter == "tab" || delimiter == "\\t" ? '\t' : delimiter[0];
     return std::nullopt;
 }
 
@@ -176,16 +189,22 @@ class ConsoleCapture {
     std::size_t size_ = 0;
 };
 
-// Reads, codes and counts the data file. False after the message.
-bool read_data(const std::string& path, GenotypeData& data) {
-    std::FILE* file = std::fopen(path.c_str(), "r");
+// Reads, codes and counts the data file, from one open file read once (so a
+// pipe or standard input serves as well as a file), noting for the input
+// checks what the text shows, the lines after the end of the data included.
+// False after the message.
+bool read_data(const ReportOptions& options, GenotypeData& data, DataLines& lines) {
+    const std::string& path = options.data_path;
+    const bool standard_input = path == "-";
+    std::FILE* file = standard_input ? stdin : std::fopen(path.c_str(), "r");
     if (file == nullptr) {
         say_error("Could not open file " + path + " !");
         return false;
     }
     ConsoleCapture capture;
-    const ReadOutcome outcome = read_data_file(file, data, REPORT_LIMITS);
-    std::fclose(file);
+    lines.delimiter = options.delimiter;
+    const ReadOutcome outcome = read_noted_data(file, data, REPORT_LIMITS, lines);
+    if (!standard_input) std::fclose(file);
     if (outcome == ReadOutcome::ok) {
         count_allele_copies(data);
         for (int k = 0; k < data.locus_count; ++k) store_allele_frequencies(data, k);
@@ -196,7 +215,12 @@ bool read_data(const std::string& path, GenotypeData& data) {
         return false;
     }
     if (!printed.empty()) say_error(path + ": " + printed);
-    return outcome == ReadOutcome::ok;
+    if (outcome != ReadOutcome::ok) return false;
+    if (const std::string problem = separator_problem(lines, data); !problem.empty()) {
+        say_error(path + ": " + problem);
+        return false;
+    }
+    return true;
 }
 
 std::string local_time_now() {
@@ -207,10 +231,16 @@ std::string local_time_now() {
     return text;
 }
 
+// Beside the data file: its name without the last extension, then ".report"
+// (a leading '.' belongs to the name). Unlike the five files of morvanti, cut
+// at the path's first '.', a '.' in a folder name does not move it.
 std::string default_folder(const std::string& data_path) {
-    std::string base = data_path;
-    make_base_name(base);
-    return base + "report";
+    if (data_path == "-") return "stdin.report";
+    const std::size_t slash = data_path.find_last_of('/');
+    const std::size_t name_from = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t dot = data_path.find_last_of('.');
+    const bool has_extension = dot != std::string::npos && dot > name_from;
+    return (has_extension ? data_path.substr(0, dot) : data_path) + ".report";
 }
 
 int run_report(int argc, char** argv) {
@@ -229,7 +259,8 @@ int run_report(int argc, char** argv) {
     }
 
     auto data = std::make_unique<GenotypeData>();
-    if (!read_data(options.data_path, *data)) return FAILED;
+    DataLines lines;
+    if (!read_data(options, *data, lines)) return FAILED;
 
     const std::string folder = options.output.empty() ? default_folder(options.data_path) : options.output;
     if (const std::string problem = prepare_output_folder(folder, options.data_path); !problem.empty()) {
@@ -240,6 +271,7 @@ int run_report(int argc, char** argv) {
     ReportContents contents;
     contents.data_path = options.data_path;
     contents.run_date = local_time_now();
+    contents.data_lines = std::move(lines);
     contents.data = data.get();
     contents.options.mismatches = options.mismatches;
     contents.options.min_loci = options.min_loci.value_or(std::max(1, (data->locus_count + 1) / 2));

@@ -57,9 +57,9 @@ std::vector<LocusChances> locus_chances(const GenotypeData& data) {
         chance.identity_unrelated = pi_unrelated(data, k);
         chance.identity_sibs = pi_sib(data, k);
         const int alleles = coded_alleles(locus);
-        if (alleles <= 0) continue;
         // Sum over the offspring genotypes (c, d), c <= d, of P(o) times the
-        // chance that a random pair (clone) fits it.
+        // chance that a random pair (clone) fits it: 0 at a locus without
+        // alleles, as PI is there.
         double pair = 0;
         double single = 0;
         for (int c = 0; c < alleles; ++c) {

@@ -8,9 +8,10 @@
 namespace morvanti {
 
 // The chances of one locus that a random unrelated clone (pair of clones)
-// passes a test by chance, from the observed frequencies. A locus without any
-// allele (no clone typed there) excludes no one: both non-exclusion chances
-// are 1 there. PI and PI(sib) are those of the statistics file.
+// passes a test by chance, from the observed frequencies: sums over the
+// genotypes of the locus, so at a locus without any allele both
+// non-exclusion chances are 0, as PI is. PI and PI(sib) are those of the
+// statistics file.
 struct LocusChances {
     double non_exclusion_pair = 1;    // NE_pp: a random pair not excluded as parents of a random offspring
     double non_exclusion_single = 1;  // NE_1: a random clone not excluded as a parent

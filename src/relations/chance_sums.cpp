@@ -425,9 +425,9 @@ std::vector<LocusChances> locus_chances(const GenotypeData& data, const Frequenc
         }
         chance.identity_unrelated = identity;
         chance.identity_sibs = 0.25 + 0.5 * s2 + 0.5 * s2 * s2 - 0.25 * s4;
-        if (p.empty()) continue;
         // Sum over the offspring genotypes (c, d), c <= d, of P(o) times the
-        // chance that a random pair (clone) fits it.
+        // chance that a random pair (clone) fits it: 0 at a locus without
+        // alleles, as PI is there.
         double pair = 0;
         double single = 0;
         for (std::size_t c = 0; c < p.size(); ++c) {

@@ -134,7 +134,7 @@ void analyse_collection(ReportContents& contents, bool shown) {
     }
     {
         StepProgress progress(shown, "input checks");
-        contents.checks = check_input(data, contents.data_path);
+        contents.checks = check_input(data, contents.data_lines);
         // Names of the pedigree file that name no clone, or two.
         for (const ClaimFinding& finding : contents.pedigree.findings) {
             InputCheck check;

@@ -6,6 +6,7 @@
 #include "assign/assignment_simulation.h"
 #include "assign/parent_assignment.h"
 #include "assign/pedigree_claims.h"
+#include "checks/data_lines.h"
 #include "checks/input_checks.h"
 #include "data/genotype_data.h"
 #include "relations/chance.h"
@@ -25,6 +26,7 @@ namespace morvanti {
 struct ReportContents {
     std::string data_path;
     std::string run_date;  // ISO 8601, local time
+    DataLines data_lines;  // what the reading noted of the file's text, for the input checks
     RelationOptions options;
     const GenotypeData* data = nullptr;  // read, coded, frequencies stored
     double error_rate = 0.01;            // E of the scores

@@ -1,6 +1,7 @@
 #include "stats/allele_frequencies.h"
 
 #include <cmath>
+#include <limits>
 
 #include "format/console.h"
 #include "format/number_format.h"
@@ -61,7 +62,8 @@ int locus_missing_alleles(const GenotypeData& data, int locus) {
 }
 
 double locus_missing_share(const GenotypeData& data, int locus) {
-    if (data.clone_count <= 0) return 0.0;
+    // No clone: 0 of 0 fields, a share that is no number.
+    if (data.clone_count <= 0) return std::numeric_limits<double>::quiet_NaN();
     return static_cast<double>(locus_missing_alleles(data, locus)) / (2.0 * data.clone_count);
 }
 

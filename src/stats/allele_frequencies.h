@@ -21,7 +21,7 @@ double upper_confidence_limit(double x, double n);
 int missing_alleles(const AllelePair& pair);
 
 // The missing alleles of one locus over all clones, and their share of the
-// 2 x clone_count alleles (0 without clones).
+// 2 x clone_count alleles (not a number without clones).
 int locus_missing_alleles(const GenotypeData& data, int locus);
 double locus_missing_share(const GenotypeData& data, int locus);
 

@@ -2,6 +2,8 @@
 // and locus.
 #include "checks/input_checks.h"
 
+#include "checks/data_lines.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -33,16 +35,17 @@ std::vector<Finding> findings_of(const std::string& text) {
     const auto path = (scratch.path() / "data.csv").string();
     testing::write_file(path, text);
     auto data = std::make_unique<GenotypeData>();
+    DataLines lines;
     std::FILE* file = std::fopen(path.c_str(), "r");
     set_reading_listed(false);
-    const ReadOutcome outcome = read_data_file(file, *data, REPORT_LIMITS);
+    const ReadOutcome outcome = read_noted_data(file, *data, REPORT_LIMITS, lines);
     set_reading_listed(true);
     std::fclose(file);
     EXPECT_EQ(outcome, ReadOutcome::ok);
     count_allele_copies(*data);
     for (int k = 0; k < data->locus_count; ++k) store_allele_frequencies(*data, k);
     std::vector<Finding> found;
-    for (const InputCheck& check : check_input(*data, path)) {
+    for (const InputCheck& check : check_input(*data, lines)) {
         found.push_back({check.check, check.line, check.clone, check.locus});
         EXPECT_FALSE(check.detail.empty()) << check.check;
         EXPECT_FALSE(check.advice.empty()) << check.check;
@@ -98,14 +101,15 @@ TEST(InputChecks, DetailsNameTheCloneWithoutItsLineEnd) {
     const auto path = (scratch.path() / "data.csv").string();
     testing::write_file(path, "Nr,Name,L1,\n5,Bare\n5,A,100,102\n");
     auto data = std::make_unique<GenotypeData>();
+    DataLines lines;
     std::FILE* file = std::fopen(path.c_str(), "r");
     set_reading_listed(false);
-    ASSERT_EQ(read_data_file(file, *data, REPORT_LIMITS), ReadOutcome::ok);
+    ASSERT_EQ(read_noted_data(file, *data, REPORT_LIMITS, lines), ReadOutcome::ok);
     set_reading_listed(true);
     std::fclose(file);
     count_allele_copies(*data);
     store_allele_frequencies(*data, 0);
-    const auto checks = check_input(*data, path);
+    const auto checks = check_input(*data, lines);
     ASSERT_FALSE(checks.empty());
     EXPECT_EQ(checks[0].check, "duplicate_number");
     EXPECT_EQ(checks[0].detail, "clone number 5 is also that of clone 5 (Bare) at line 2");

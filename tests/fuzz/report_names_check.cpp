@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "checks/data_lines.h"
 #include "checks/input_checks.h"
 #include "data/allele_coding.h"
 #include "data/genotype_data.h"
@@ -261,9 +262,13 @@ std::string check_page(ReportContents& contents, GenotypeData& data, const std::
                        bool drawn) {
     static TextBuffer page;
     std::vector<std::string> tags[2];
+    // The checks of these names on both pages: some of them look at names
+    // (homonyms, characters XML does not allow), so the two pages keep the
+    // same rows while their text holds these names.
+    set_names(data, names, true);
+    contents.checks = check_input(data, DataLines{});
     for (const bool hostile : {false, true}) {
         set_names(data, names, hostile);
-        contents.checks = check_input(data, "");
         page.clear();
         write_report_page(contents, PedigreeGraph{}, page);
         if (std::string fault = markup(page.text(), tags[hostile]); !fault.empty())

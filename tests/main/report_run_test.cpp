@@ -77,6 +77,25 @@ TEST(ReportRun, WritesTheTablesIntoTheDefaultFolderAndASummary) {
         EXPECT_TRUE(std::filesystem::exists(scratch.path() / "data.report" / table)) << table;
 }
 
+TEST(ReportRun, ALocusWithoutAllelesPassesByChanceWithZero) {
+    // L2 holds only the size -5, which has no frequency: its sums over the
+    // genotypes are empty, so PI, NE_pp and NE_1 are 0 there. L1 has three
+    // alleles of 1/3: PI = 3/81 + 3 (2/9)^2 = 15/81, NE_1 = 3 (1/9)(5/9) +
+    // 3 (2/9)(8/9) = 63/81. Alba-Bruna compare L1 and L2 (chance 0), the two
+    // pairs with Cara L1 alone: pairs 2 x 15/81, duos 2 x 63/81 (all three
+    // duos pass: each pair shares an allele at every compared locus).
+    ScratchDir scratch;
+    write_file(scratch.path() / "data.csv",
+               "Nr,Name,L1,,L2,\n1,Alba,100,102,-5,-5\n2,Bruna,100,104,-5,-5\n3,Cara,102,104,,\n");
+    ASSERT_EQ(run_report(scratch.path(), "-q -m 1 --simulations 0 --permutations 0 data.csv").status, 0);
+    const std::string loci = read_file(scratch.path() / "data.report" / "loci.tsv");
+    EXPECT_TRUE(contains(loci, "\n2\tL2\t0\t0\t0.3333\t0\t0.00000e+00\t2.50000e-01\t0.00000e+00\t0.00000e+00\t"))
+        << loci;
+    const std::string chance = read_file(scratch.path() / "data.report" / "chance.tsv");
+    EXPECT_TRUE(contains(chance, "pairs\texact\t0\t3.70370e-01\t")) << chance;
+    EXPECT_TRUE(contains(chance, "duos\texact\t3\t1.55556e+00\t")) << chance;
+}
+
 TEST(ReportRun, OutputOptionNamesTheFolderAndCreatesItsParents) {
     ScratchDir scratch;
     write_file(scratch.path() / "data.csv", small_data);

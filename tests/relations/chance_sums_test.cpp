@@ -93,9 +93,10 @@ TEST(LocusChancesFromATable, TheTableNotTheStoredFrequenciesCounts) {
     EXPECT_NEAR(chances[0].non_exclusion_single, 0.875, 1e-15);
     EXPECT_NEAR(chances[0].identity_unrelated, 0.375, 1e-15);
     EXPECT_NEAR(chances[0].identity_sibs, 0.59375, 1e-15);
-    // No frequencies: nobody is excluded there, as for a locus without alleles.
-    EXPECT_EQ(chances[1].non_exclusion_pair, 1.0);
-    EXPECT_EQ(chances[1].non_exclusion_single, 1.0);
+    // No frequencies: the sums over the genotypes are empty, 0 as PI is, as
+    // for a locus without alleles.
+    EXPECT_EQ(chances[1].non_exclusion_pair, 0.0);
+    EXPECT_EQ(chances[1].non_exclusion_single, 0.0);
     EXPECT_EQ(chances[1].identity_unrelated, 0.0);
     EXPECT_EQ(chances[1].identity_sibs, 0.25);
 }

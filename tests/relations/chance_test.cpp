@@ -43,7 +43,8 @@ const LocusCase locus_cases[] = {
     // PI 2 x .68^2 - .4112 = .5136; PI(sib) .25 + .34 + .2312 - .1028.
     {"alleles of .8 and .2", {0.8, 0.2}, 0.783424, 0.9488, 0.5136, 0.7184},
     {"one allele", {1.0}, 1.0, 1.0, 1.0, 1.0},
-    {"no allele: nobody is excluded there", {}, 1.0, 1.0, 0.0, 0.25},
+    // No genotype to sum over: NE_pp and NE_1 are 0, as PI is; PI(sib) .25.
+    {"no allele: the sums are empty", {}, 0.0, 0.0, 0.0, 0.25},
 };
 
 TEST(LocusChances, HandWorkedSums) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "stats/locus_fixture.h"
 
 namespace morvanti {
@@ -35,6 +37,16 @@ TEST(AlleleCopies, LocusWithoutTypedCloneStoresNoFrequency) {
     store_allele_frequencies(*data, 0);
     EXPECT_EQ(data->loci[0].gene_count, 0);
     EXPECT_EQ(data->loci[0].frequencies[0], 0.0);
+}
+
+TEST(MissingShare, MissingFieldsOverTwiceTheClonesAndNoNumberWithoutClones) {
+    // 3 of the 8 fields are empty: 3 / 8.
+    const auto data = one_locus({{120, M}, {M, M}, {124, 124}, {120, 124}});
+    EXPECT_EQ(locus_missing_alleles(*data, 0), 3);
+    EXPECT_DOUBLE_EQ(locus_missing_share(*data, 0), 0.375);
+    // No clone: 0 of 0 fields, which the tables write NA.
+    const auto empty = one_locus({});
+    EXPECT_TRUE(std::isnan(locus_missing_share(*empty, 0)));
 }
 
 TEST(UpperConfidenceLimit, MatchesTheWilsonBoundAtItsEnds) {

@@ -10,7 +10,6 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 bin=$work/bin
 mkdir "$bin"
-for tool in env sed; do ln -s "$(command -v "$tool")" "$bin/$tool"; done
 calls=$work/calls
 : > "$calls"
 
@@ -89,6 +88,9 @@ exec "\$@"
 END
 fi
 chmod +x "$bin"/*
+# The real tools the script uses besides, linked after the chmod, which would
+# follow the links.
+for tool in env sed; do ln -s "$(command -v "$tool")" "$bin/$tool"; done
 
 set +e
 PATH=$bin MORVANTI_CHROMIUM=$work/no-chromium /bin/sh "$script" $option > "$work/out" 2>&1

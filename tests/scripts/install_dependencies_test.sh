@@ -13,43 +13,43 @@ mkdir "$bin"
 calls=$work/calls
 : > "$calls"
 
-build="cmake g++ make pkg-config libgtest-dev libcli11-dev libgraphviz-dev"
+build="cmake g++ make pkg-config libcli11-dev libgraphviz-dev"
 lock="-q -o DPkg::Lock::Timeout=300"
 installed=$build uid=0 sudo=yes debian=yes apt_status=0 unavailable= option=
 status=0 out= expected_calls=
 case $case_name in
   NothingMissingInstallsNothing) ;;
   InstallsOnlyTheMissingAsRoot)
-    installed="cmake g++ make pkg-config libgtest-dev"
+    installed="cmake g++ make pkg-config"
     out="install-dependencies: installing libcli11-dev libgraphviz-dev"
     expected_calls="apt-get $lock update
 apt-get $lock -y install --no-install-recommends libcli11-dev libgraphviz-dev" ;;
   UsesSudoWhenNotRoot)
-    installed="cmake g++ make pkg-config libcli11-dev libgraphviz-dev" uid=1000
-    out="install-dependencies: installing libgtest-dev"
+    installed="cmake g++ make pkg-config libcli11-dev" uid=1000
+    out="install-dependencies: installing libgraphviz-dev"
     expected_calls="sudo
 apt-get $lock update
 sudo
-apt-get $lock -y install --no-install-recommends libgtest-dev" ;;
+apt-get $lock -y install --no-install-recommends libgraphviz-dev" ;;
   WithoutRootOrSudoNamesThePackagesAndTheCommand)
-    installed="cmake g++ make pkg-config libcli11-dev libgraphviz-dev" uid=1000 sudo=no status=1
-    out="install-dependencies: missing libgtest-dev; as root, install them with: apt-get install --no-install-recommends libgtest-dev" ;;
+    installed="cmake g++ make pkg-config libgraphviz-dev" uid=1000 sudo=no status=1
+    out="install-dependencies: missing libcli11-dev; as root, install them with: apt-get install --no-install-recommends libcli11-dev" ;;
   OnAnotherSystemNamesThePackages)
     debian=no status=1
     out="install-dependencies: this is not a Debian or Ubuntu system; install with its package manager what the Debian packages $build hold (CMake 3.25 or newer, g++ 12 or newer)" ;;
-  TestsAlsoInstallTheTestTools)
+  TestsAlsoInstallGoogleTestAndTheTestTools)
     option=--tests
-    out="install-dependencies: installing python3 python3-html5lib chromium man-db"
+    out="install-dependencies: installing libgtest-dev python3 python3-html5lib chromium man-db"
     expected_calls="apt-get $lock update
-apt-get $lock -y install --no-install-recommends python3 python3-html5lib chromium man-db" ;;
+apt-get $lock -y install --no-install-recommends libgtest-dev python3 python3-html5lib chromium man-db" ;;
   LeavesOutATestToolTheArchiveLacks)
-    option=--tests installed="$build python3 man-db" unavailable=chromium
+    option=--tests installed="$build libgtest-dev python3 man-db" unavailable=chromium
     out="install-dependencies: installing python3-html5lib chromium
 install-dependencies: chromium is not in this system's archive: the tests that use it will be skipped"
     expected_calls="apt-get $lock update
 apt-get $lock -y install --no-install-recommends python3-html5lib" ;;
   FailedInstallNamesTheCommand)
-    installed="cmake g++ make pkg-config libgtest-dev libcli11-dev" apt_status=100 status=1
+    installed="cmake g++ make pkg-config libcli11-dev" apt_status=100 status=1
     out="install-dependencies: installing libgraphviz-dev
 install-dependencies: could not install libgraphviz-dev; as root, install them with: apt-get install --no-install-recommends libgraphviz-dev"
     expected_calls="apt-get $lock update" ;;

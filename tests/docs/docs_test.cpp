@@ -61,8 +61,10 @@ std::string readme_run_command() {
     return found;
 }
 
-// The README's run command without its build steps, run in a copy of the
-// source tree whose build/ holds the program built with these tests.
+// The README's run command without its set-up and build steps, up to the run
+// of morvanti (the companion's steps after it are checked by its own tests),
+// run in a copy of the source tree whose build/ holds the program built with
+// these tests.
 class ExampleRun : public ::testing::Test {
    protected:
     static void SetUpTestSuite() {
@@ -78,10 +80,13 @@ class ExampleRun : public ::testing::Test {
 
         std::string steps;
         for (const std::string& step : split(readme_run_command(), " && ")) {
-            if (starts_with(step, "cmake ")) continue;
+            if (starts_with(step, "cmake ") || starts_with(step, "scripts/")) continue;
             steps += (steps.empty() ? "" : " && ") + step;
             const auto program = step.find("./morvanti ");
-            if (program != std::string::npos) data_name_ = step.substr(program + 11);
+            if (program != std::string::npos) {
+                data_name_ = step.substr(program + 11);
+                break;
+            }
         }
         const std::filesystem::path out_file = tree / "stdout.txt";
         const std::string command =

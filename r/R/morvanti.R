@@ -104,15 +104,20 @@ genind_frame <- function(x) {
     if (any(is.na(sizes)) || any(!grepl("^ *-?[0-9]+ *$", x@all.names[[locus]]))) {
       stop("the allele names of locus ", locus, " are not all whole numbers (allele sizes)", call. = FALSE)
     }
+    # Sizes ascending: the first allele is the first size held, the second
+    # the size at which two copies are reached.
+    order <- order(sizes)
+    held <- counts[, columns[order], drop = FALSE]
+    held[is.na(held)] <- 0
+    total <- rowSums(held)
+    odd <- total != 0 & total != 2
+    if (any(odd)) stop("individual ", rownames(counts)[which(odd)[1]], " does not have two alleles at locus ", locus, call. = FALSE)
+    reached <- held
+    for (j in seq_len(ncol(held))[-1]) reached[, j] <- reached[, j - 1] + held[, j]
+    typed <- total == 2
     first <- second <- rep(NA_integer_, nrow(counts))
-    for (row in seq_len(nrow(counts))) {
-      held <- counts[row, columns]
-      if (anyNA(held) || sum(held) == 0) next
-      if (sum(held) != 2) stop("individual ", rownames(counts)[row], " does not have two alleles at locus ", locus, call. = FALSE)
-      alleles <- sort(rep(sizes, held))
-      first[row] <- alleles[1]
-      second[row] <- alleles[2]
-    }
+    first[typed] <- sizes[order][max.col(reached >= 1, ties.method = "first")][typed]
+    second[typed] <- sizes[order][max.col(reached >= 2, ties.method = "first")][typed]
     frame[[paste0(locus, ".1")]] <- first
     frame[[paste0(locus, ".2")]] <- second
   }
@@ -132,7 +137,6 @@ data_source <- function(x) {
 pedigree_source <- function(pedigree) {
   if (is.null(pedigree)) return(list(path = "", temporary = FALSE))
   if (is.character(pedigree) && length(pedigree) == 1 && !is.na(pedigree)) {
-    if (!file.exists(pedigree)) stop(pedigree, ": cannot be opened", call. = FALSE)
     return(list(path = pedigree, temporary = FALSE))
   }
   if (!is.data.frame(pedigree)) stop("pedigree must be a file path or a data frame", call. = FALSE)

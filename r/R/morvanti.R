@@ -3,9 +3,11 @@
 # tables parsed.
 
 # An option out of its range stops with the message of the command line.
-check_option <- function(value, option, low, high, whole = TRUE, low_text = NULL, high_text = NULL) {
-  if (is.null(low_text)) low_text <- if (whole) format(low, scientific = FALSE) else sprintf("%f", low)
-  if (is.null(high_text)) high_text <- if (whole) format(high, scientific = FALSE) else sprintf("%f", high)
+# Whole-number ranges are shown as whole numbers, the others with six
+# decimals, as the command line shows them.
+check_option <- function(value, option, low, high, whole = TRUE) {
+  low_text <- if (whole) format(low, scientific = FALSE) else sprintf("%f", low)
+  high_text <- if (whole) format(high, scientific = FALSE) else sprintf("%f", high)
   shown <- if (length(value) == 1 && !is.na(value)) as.character(value) else deparse(value)
   bad <- length(value) != 1 || !(is.numeric(value) || is.logical(value)) || is.na(value) || !is.finite(value) ||
     value < low || value > high || (whole && value != round(value))
@@ -18,12 +20,14 @@ report_options <- function(mismatches, min_loci, error_rate, threads, extra) {
              "simulated_error")
   unknown <- setdiff(names(extra), known)
   if (length(extra) > 0 && (is.null(names(extra)) || any(names(extra) == ""))) {
-    stop("the options after the pedigree must be named", call. = FALSE)
+    stop("every option given in ... must be named", call. = FALSE)
   }
   if (length(unknown) > 0) stop("unknown option: ", paste(unknown, collapse = ", "), call. = FALSE)
   given <- function(name, default) if (is.null(extra[[name]])) default else extra[[name]]
   seed <- given("seed", 1)
-  if (length(seed) != 1 || !is.numeric(seed) || is.na(seed) || !is.finite(seed) || seed != round(seed)) {
+  # The seed is a 64-bit signed whole number on the command line.
+  if (length(seed) != 1 || !is.numeric(seed) || is.na(seed) || !is.finite(seed) || seed != round(seed) ||
+      seed >= 2^63) {
     stop("Could not convert: --seed = ", paste(format(seed), collapse = " "), call. = FALSE)
   }
   check_option(seed, "--seed", 0, .Machine$double.xmax, whole = FALSE)

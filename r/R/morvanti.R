@@ -151,7 +151,11 @@ pedigree_source <- function(pedigree) {
   list(path = path, temporary = TRUE)
 }
 
-#' @export
+# An error of the library as the user's error, without the internal call.
+without_call <- function(expression) {
+  tryCatch(expression, error = function(condition) stop(conditionMessage(condition), call. = FALSE))
+}
+
 morvanti_report <- function(x, mismatches = 1, min_loci = NULL, error_rate = 0.01, pedigree = NULL,
                             threads = NULL, ...) {
   options <- report_options(mismatches, min_loci, error_rate, threads, list(...))
@@ -159,7 +163,7 @@ morvanti_report <- function(x, mismatches = 1, min_loci = NULL, error_rate = 0.0
   if (source$temporary) on.exit(unlink(source$path), add = TRUE)
   claims <- pedigree_source(pedigree)
   if (claims$temporary) on.exit(unlink(claims$path), add = TRUE)
-  run <- .report_tables(source$path, source$label, options, claims$path)
+  run <- without_call(.report_tables(source$path, source$label, options, claims$path))
   for (message in run$warnings) warning(message, call. = FALSE)
   tables <- lapply(run$tables, parse_table)
   names(tables) <- names(run$tables)
@@ -173,10 +177,9 @@ morvanti_report <- function(x, mismatches = 1, min_loci = NULL, error_rate = 0.0
             duos_likelier_sibs = figures$duos_likelier_sibs, duos_likelier_same = figures$duos_likelier_same)
 }
 
-#' @export
 morvanti_read <- function(path) {
   if (!is.character(path) || length(path) != 1 || is.na(path)) stop("path must be one file path", call. = FALSE)
-  read <- .read_data(path, path)
+  read <- without_call(.read_data(path, path))
   for (message in read$warnings) warning(message, call. = FALSE)
   frame <- data.frame(number = read$number, name = read$name, stringsAsFactors = FALSE)
   for (k in seq_along(read$loci)) {

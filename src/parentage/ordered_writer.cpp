@@ -5,6 +5,8 @@
 #include <system_error>
 #include <thread>
 
+#include "parentage/stop_request.h"
+
 namespace morvanti {
 
 void UnitProgress::write_early() { writer_.write_early(*this); }
@@ -66,6 +68,8 @@ void OrderedWriter::run() {
 void OrderedWriter::work(std::size_t thread) noexcept {
     try {
         for (;;) {
+            // A stop request ends the run here, between units, as a failure.
+            throw_if_stop_requested();
             std::size_t unit = 0;
             {
                 std::unique_lock lock(mutex_);

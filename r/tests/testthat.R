@@ -1,0 +1,4 @@
+library(testthat)
+library(morvanti)
+
+test_check("morvanti")

@@ -980,36 +980,37 @@ void put_parentage(Page& page) {
 
 void put_pedigree(Page& page, const PedigreeGraph& pedigree) {
     page.put("<section id=\"pedigree\" class=\"pedigree\">\n<h2>Pedigree</h2>\n");
-    if (!pedigree.error.empty()) {
-        page.put("<p class=\"none\">The pedigree could not be drawn: ");
-        page.text(pedigree.error);
-        page.put("</p>\n");
-    }
     if (pedigree.groups.empty()) {
-        page.put("<p class=\"none\">No relation to draw.</p>\n</section>\n");
+        page.put("<p class=\"none\">No relation to draw. No clone has a parent pair or a single parent assigned "
+                 "with strict or relaxed confidence.</p>\n</section>\n");
         return;
     }
     page.put(
-        "<p>One drawing per kin group (clones joined by relations), the largest first. A box is a "
-        "clone; a double box a synonym group with all its names. Solid arrows lead from the parents to "
-        "the offspring of a trio, dashed arrows from those of a near-miss trio; a grey line joins a "
-        "duo. Clones without a relation are left out. The same drawing is in "
-        "<a href=\"pedigree.svg\">pedigree.svg</a>, and as Graphviz input in "
+        "<p>The assignments with strict or relaxed confidence, one drawing per kin group (clones joined by "
+        "them), the largest first. A box is a clone, named as in the tables; a double box a synonym group with "
+        "all its names. Arrows lead from the assigned parents to the offspring, solid for strict confidence and "
+        "dashed for relaxed; a double-headed orange arrow joins two clones each assigned as a parent of the other "
+        "(the genotypes cannot tell which way round); a grey line joins a clone to its single parent where no "
+        "arrow does (either may be the parent). Clones without an assignment are left out. A kin group too large "
+        "to read as one drawing is drawn as its families, each offspring with its assigned parents. The same "
+        "drawing is in <a href=\"pedigree.svg\">pedigree.svg</a>, and as Graphviz input, each kin group whole, in "
         "<a href=\"pedigree.dot\">pedigree.dot</a>.</p>\n");
+    if (!pedigree.error.empty()) {
+        page.put("<p class=\"none\">Not all of the pedigree could be drawn: ");
+        page.text(pedigree.error);
+        page.put(".</p>\n");
+    }
     page.put("<p class=\"note\">Drawn: ");
-    page.number(pedigree.trios_drawn);
-    page.put(" trios, ");
-    page.number(pedigree.near_trios_drawn);
-    page.put(" near-miss trios and ");
-    page.number(pedigree.duos_drawn);
-    page.put(pedigree.duos_drawn == 1 ? " duo" : " duos");
-    page.put(" (the strongest of those with no failing locus that no trio joins)");
-    page.put(".");
-    if (pedigree.trios_drawn < pedigree.trios_listed || pedigree.near_trios_drawn < pedigree.near_trios_listed)
-        page.put(
-            " Not every listed trio is drawn: trios among synonyms are not, nor those beyond the strongest "
-            "that would crowd a drawing past reading; the lists above and trios.tsv hold them all.");
-    page.put("</p>\n");
+    page.number(pedigree.strict_pairs + pedigree.relaxed_pairs);
+    page.put(" parent pairs (");
+    page.number(pedigree.strict_pairs);
+    page.put(" strict), ");
+    page.number(pedigree.strict_singles + pedigree.relaxed_singles);
+    page.put(" lines to a single parent (");
+    page.number(pedigree.strict_singles);
+    page.put(" strict), ");
+    page.number(pedigree.reciprocal);
+    page.put(" reciprocal arrows.</p>\n");
     int number = 0;
     for (const KinGroup& group : pedigree.groups) {
         ++number;
@@ -1018,20 +1019,26 @@ void put_pedigree(Page& page, const PedigreeGraph& pedigree) {
         page.put(": ");
         page.number(static_cast<long long>(group.nodes.size()));
         page.put(group.nodes.size() == 1 ? " node, " : " nodes, ");
-        page.number(group.trios);
-        page.put(group.trios == 1 ? " trio" : " trios");
-        if (group.near_trios > 0) {
+        page.number(group.pairs);
+        page.put(group.pairs == 1 ? " parent pair" : " parent pairs");
+        if (group.singles > 0) {
             page.put(", ");
-            page.number(group.near_trios);
-            page.put(" near-miss");
+            page.number(group.singles);
+            page.put(group.singles == 1 ? " single parent" : " single parents");
         }
-        if (group.duos > 0) {
-            page.put(", ");
-            page.number(group.duos);
-            page.put(group.duos == 1 ? " duo" : " duos");
+        if (group.families > 0) {
+            page.put("; drawn as its ");
+            page.number(group.families);
+            page.put(group.families == 1 ? " family" : " families");
         }
         page.put("</figcaption>\n");
-        page.put(group.svg);
+        if (group.svg.empty()) {
+            page.put("<p class=\"none\">Not drawn.</p>\n");
+        } else {
+            page.put("<div class=\"drawing\">");
+            page.put(group.svg);
+            page.put("</div>\n");
+        }
         page.put("</figure>\n");
     }
     page.put("</section>\n");

@@ -25,7 +25,15 @@ struct DrawnEdge {
     Confidence high_parent = Confidence::none;  // high as a parent of low's pair
     Confidence single = Confidence::none;       // the better of the single parents between them
     bool selfed = false;                        // the pair of one parent twice
-    std::vector<int> offspring;                 // whose assignments it draws, ascending
+    std::vector<int> pair_offspring;            // whose parent pairs it draws, ascending
+    std::vector<int> single_offspring;          // whose single parents it stands for, ascending
+
+    // The offspring in whose family it is drawn: those of its arrow, or the
+    // first of the single parent's (the line stands for both alike).
+    std::vector<int> families() const {
+        if (arrow()) return pair_offspring;
+        return {single_offspring.front()};
+    }
 
     bool arrow() const { return low_parent != Confidence::none || high_parent != Confidence::none; }
     bool reciprocal() const { return low_parent != Confidence::none && high_parent != Confidence::none; }
@@ -38,14 +46,16 @@ const char* confidence_class(Confidence confidence) { return confidence == Confi
 
 using EdgeMap = std::map<std::pair<int, int>, DrawnEdge>;
 
-DrawnEdge& edge_between(EdgeMap& edges, int a, int b, int offspring) {
+void add_offspring(std::vector<int>& list, int offspring) {
+    if (std::find(list.begin(), list.end(), offspring) != list.end()) return;
+    list.push_back(offspring);
+    std::sort(list.begin(), list.end());
+}
+
+DrawnEdge& edge_between(EdgeMap& edges, int a, int b) {
     DrawnEdge& edge = edges[{std::min(a, b), std::max(a, b)}];
     edge.low = std::min(a, b);
     edge.high = std::max(a, b);
-    if (std::find(edge.offspring.begin(), edge.offspring.end(), offspring) == edge.offspring.end()) {
-        edge.offspring.push_back(offspring);
-        std::sort(edge.offspring.begin(), edge.offspring.end());
-    }
     return edge;
 }
 
@@ -74,7 +84,8 @@ EdgeMap assigned_edges(const ReportContents& contents, PedigreeGraph& graph, std
             ++(pair == Confidence::strict ? graph.strict_pairs : graph.relaxed_pairs);
             paired.push_back(offspring);
             for (int parent : {p1, p2}) {
-                DrawnEdge& edge = edge_between(edges, parent, offspring, offspring);
+                DrawnEdge& edge = edge_between(edges, parent, offspring);
+                add_offspring(edge.pair_offspring, offspring);
                 Confidence& as_parent = parent < offspring ? edge.low_parent : edge.high_parent;
                 as_parent = better(as_parent, pair);
                 if (p1 == p2) {
@@ -87,7 +98,8 @@ EdgeMap assigned_edges(const ReportContents& contents, PedigreeGraph& graph, std
             contents, assignment.single, single_relationship(contents, static_cast<int>(at), assignment.single));
         const int parent = position_of(contents, assignment.single.parent);
         if (single != Confidence::none && parent >= 0 && parent != offspring) {
-            DrawnEdge& edge = edge_between(edges, parent, offspring, offspring);
+            DrawnEdge& edge = edge_between(edges, parent, offspring);
+            add_offspring(edge.single_offspring, offspring);
             edge.single = better(edge.single, single);
         }
     }
@@ -283,7 +295,7 @@ PedigreeGraph draw_pedigree(const ReportContents& contents, const PedigreeLimits
         const int root = find_root(parent, edge.low);
         GroupParts& part = parts[root];
         part.edges.push_back(&edge);
-        for (int offspring : edge.offspring) part.families[offspring].push_back(&edge);
+        for (int offspring : edge.families()) part.families[offspring].push_back(&edge);
         KinGroup& group = by_root[root];
         if (edge.reciprocal()) ++group.reciprocal;
         if (!edge.arrow()) ++group.singles;

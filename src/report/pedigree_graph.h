@@ -17,7 +17,9 @@ inline constexpr double NUMBER_POINTS = 9;
 // (each offspring with its assigned parents), so that no drawing needs to be
 // scaled down below readable type.
 struct PedigreeLimits {
-    int group_nodes = 150;       // more nodes: drawn as families, without laying out the whole (dot's time)
+    // More nodes: drawn as families without laying out the whole, for dot
+    // takes seconds over a tangle of a hundred clones and their arrows.
+    int group_nodes = 100;
     double group_width = 3000;   // points (4000 CSS pixels): a kin group laid out wider is drawn as families
     double group_height = 3000;  // points, the same for its height
     double row_width = 900;      // points: the families of a kin group stand in rows about this wide

@@ -227,6 +227,31 @@ TEST(PedigreeGraph, PairsByConfidenceWithReciprocalAndSelfedPairsAsOneArrowEach)
     EXPECT_EQ(testing::svg_arrows(svg_text(graph), "edge").size(), 4u);
 }
 
+TEST(PedigreeGraph, HundredsOfFamiliesAreSeparateKinGroupsLargestFirstTiesByTheirFirstClone) {
+    // 200 families of three, then one of five clones with two offspring.
+    std::vector<std::string> names;
+    for (int i = 0; i < 605; ++i) names.push_back("Clone " + std::to_string(i));
+    auto made = folded_clones(names);
+    for (int family = 0; family < 200; ++family)
+        assign_pair(made->contents, 3 * family + 2, 3 * family, 3 * family + 1, 5);
+    assign_pair(made->contents, 602, 600, 601, 5);
+    assign_pair(made->contents, 604, 602, 603, 5);
+    const PedigreeGraph graph = draw_pedigree(made->contents);
+    ASSERT_EQ(graph.error, "");
+    ASSERT_EQ(graph.groups.size(), 201u);
+    EXPECT_EQ(graph.groups[0].nodes, (std::vector<int>{600, 601, 602, 603, 604}));
+    EXPECT_EQ(graph.groups[0].pairs, 2);
+    for (std::size_t g = 1; g < graph.groups.size(); ++g) {
+        const int first = 3 * static_cast<int>(g - 1);
+        EXPECT_EQ(graph.groups[g].nodes, (std::vector<int>{first, first + 1, first + 2}));
+        EXPECT_EQ(graph.groups[g].pairs, 1);
+        EXPECT_TRUE(graph.groups[g].svg.ends_with("</svg>\n"));
+    }
+    EXPECT_EQ(graph.strict_pairs, 202);
+    EXPECT_EQ(testing::dot_arrows(dot_text(graph), "pair").size(), 404u);
+    EXPECT_EQ(testing::svg_arrows(svg_text(graph), "edge").size(), 404u);
+}
+
 TEST(PedigreeGraph, ASynonymGroupIsOneNodeWithAllItsNamesAsReadAndTheMarkOfAnIncompleteClone) {
     // Clones 1 and 3 are one synonym group, folded into clone 1; folded
     // clones: 0, 1 (the group), 2, 4. Clone 2 is incomplete.

@@ -1,7 +1,7 @@
 #include "report/graph_layout.h"
 
-#include <graphviz/cgraph.h>
 #include <fcntl.h>
+#include <graphviz/cgraph.h>
 #include <graphviz/gvc.h>
 #include <poll.h>
 #include <signal.h>

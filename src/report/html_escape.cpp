@@ -85,7 +85,8 @@ bool append_escaped(std::string& out, std::string_view text, int max_characters)
         if (length == 0) {
             out += REPLACEMENT;
             ++at;
-        } else if (length == 3 && text.substr(at, 2) == "\xEF\xBF" && static_cast<unsigned char>(text[at + 2]) >= 0xBE) {
+        } else if (length == 3 && text.substr(at, 2) == "\xEF\xBF" &&
+                   static_cast<unsigned char>(text[at + 2]) >= 0xBE) {
             out += REPLACEMENT;  // U+FFFE and U+FFFF are no characters of XML 1.0
             at += length;
         } else {

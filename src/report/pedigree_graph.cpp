@@ -194,9 +194,10 @@ std::string graph_dot(const ReportContents& contents, const PedigreeLimits& limi
                       const std::vector<const DrawnEdge*>& edges) {
     std::string dot = "digraph " + name + " {\n";
     dot += "  graph [id=\"" + name + "\", rankdir=TB, nodesep=0.3, ranksep=0.45, fontname=\"Helvetica\"];\n";
-    dot += "  node [shape=box, style=\"rounded,filled\", fillcolor=\"#f5f6f7\", color=\"#7d8894\", "
-           "fontname=\"Helvetica\", fontsize=" +
-           points(NAME_POINTS) + ", margin=\"0.12,0.05\"];\n";
+    dot +=
+        "  node [shape=box, style=\"rounded,filled\", fillcolor=\"#f5f6f7\", color=\"#7d8894\", "
+        "fontname=\"Helvetica\", fontsize=" +
+        points(NAME_POINTS) + ", margin=\"0.12,0.05\"];\n";
     dot += "  edge [color=\"#46525e\", arrowsize=0.7];\n";
     for (int node : nodes) put_node(dot, contents, node, id_prefix, limits);
     for (const DrawnEdge* edge : edges) put_edge(dot, *edge, id_prefix);
@@ -377,7 +378,7 @@ void write_pedigree_dot(const PedigreeGraph& graph, TextBuffer& out) {
 void write_pedigree_svg(const PedigreeGraph& graph, TextBuffer& out) {
     constexpr double CAPTION = 20;  // points above each drawing for its caption
     constexpr double GAP = 16;
-    constexpr double LINE = 18;     // of a message
+    constexpr double LINE = 18;  // of a message
     double width = 240;
     double height = 0;
     for (const KinGroup& group : graph.groups) {

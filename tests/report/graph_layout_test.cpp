@@ -37,8 +37,8 @@ TEST(GraphLayout, LaysOutEachGraphInOrderAtNaturalSize) {
 }
 
 TEST(GraphLayout, AGraphThatCannotBeReadIsMissingAndSaysWhyWhileTheOthersAreDrawn) {
-    const LayoutRun run =
-        lay_out_graphs({"digraph one {\n  a -> b;\n}\n", "digraph two {\n  a -> ;\n", "digraph three {\n  c;\n}\n"}, 60);
+    const LayoutRun run = lay_out_graphs(
+        {"digraph one {\n  a -> b;\n}\n", "digraph two {\n  a -> ;\n", "digraph three {\n  c;\n}\n"}, 60);
     EXPECT_TRUE(run.finished);
     ASSERT_EQ(run.graphs.size(), 3u);
     EXPECT_FALSE(run.graphs[0].svg.empty());
@@ -60,7 +60,8 @@ TEST(GraphLayout, ALayoutPastItsTimeIsStoppedAndLeavesEveryDrawingOut) {
     std::string dot = "digraph tangle {\n";
     unsigned state = 12345;
     const auto next = [&] { return (state = state * 1103515245u + 12345u) >> 16 & 0x1FF; };
-    for (int i = 0; i < 2000; ++i) dot += "  n" + std::to_string(next() % 400) + " -> n" + std::to_string(next() % 400) + ";\n";
+    for (int i = 0; i < 2000; ++i)
+        dot += "  n" + std::to_string(next() % 400) + " -> n" + std::to_string(next() % 400) + ";\n";
     dot += "}\n";
     const LayoutRun run = lay_out_graphs({"digraph small {\n  a -> b;\n}\n", dot}, 1);
     EXPECT_FALSE(run.finished);
@@ -88,9 +89,8 @@ int report_under_limit(const fs::path& dir, long megabytes) {
         if (out < 0 || err < 0 || ::chdir(dir.c_str()) != 0 || ::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(120);
         ::dup2(out, STDOUT_FILENO);
         ::dup2(err, STDERR_FILENO);
-        ::execl(MORVANTI_REPORT_EXE, MORVANTI_REPORT_EXE, "-q", "-j", "1", "--simulations", "500", "--permutations", "2", "-o", "report",
-                "accessions.csv",
-                static_cast<char*>(nullptr));
+        ::execl(MORVANTI_REPORT_EXE, MORVANTI_REPORT_EXE, "-q", "-j", "1", "--simulations", "500", "--permutations",
+                "2", "-o", "report", "accessions.csv", static_cast<char*>(nullptr));
         ::_exit(121);
     }
     int status = 0;

@@ -140,8 +140,10 @@ TEST(PedigreeGraph, ExampleDrawsItsAssignmentsStrictSolidRelaxedDashedAndItsReci
     // Lucortensia, Dorina and Doralba Tardiva, relaxed ones of Doralba and
     // Uvalba. Doralba and Doralba Tardiva are each a parent of the other:
     // one arrow, drawn from the earlier, relaxed as the weaker of the two.
-    const std::multiset<Arrow> strict = {{at("Lucente"), at("Lucortensia")}, {at("Ortensia"), at("Lucortensia")},
-                                         {at("Doralba"), at("Dorina")},      {at("Uvalba"), at("Dorina")},
+    const std::multiset<Arrow> strict = {{at("Lucente"), at("Lucortensia")},
+                                         {at("Ortensia"), at("Lucortensia")},
+                                         {at("Doralba"), at("Dorina")},
+                                         {at("Uvalba"), at("Dorina")},
                                          {at("Fumosa"), at("Doralba Tardiva")}};
     const std::multiset<Arrow> relaxed = {{at("Vespina"), at("Doralba")},
                                           {at("Doralba"), at("Doralba Tardiva")},
@@ -150,13 +152,12 @@ TEST(PedigreeGraph, ExampleDrawsItsAssignmentsStrictSolidRelaxedDashedAndItsReci
     std::multiset<Arrow> pairs = strict;
     pairs.insert(relaxed.begin(), relaxed.end());
     EXPECT_EQ(testing::dot_arrows(dot, "pair"), pairs);
-    EXPECT_EQ(testing::dot_arrows(dot, "strict"),
-              (std::multiset<Arrow>{{at("Lucente"), at("Lucortensia")},
-                                    {at("Ortensia"), at("Lucortensia")},
-                                    {at("Doralba"), at("Dorina")},
-                                    {at("Uvalba"), at("Dorina")},
-                                    {at("Fumosa"), at("Doralba Tardiva")},
-                                    {at("Brunetta"), at("Erbaluna")}}));
+    EXPECT_EQ(testing::dot_arrows(dot, "strict"), (std::multiset<Arrow>{{at("Lucente"), at("Lucortensia")},
+                                                                        {at("Ortensia"), at("Lucortensia")},
+                                                                        {at("Doralba"), at("Dorina")},
+                                                                        {at("Uvalba"), at("Dorina")},
+                                                                        {at("Fumosa"), at("Doralba Tardiva")},
+                                                                        {at("Brunetta"), at("Erbaluna")}}));
     EXPECT_EQ(testing::dot_arrows(dot, "reciprocal"), (std::multiset<Arrow>{{at("Doralba"), at("Doralba Tardiva")}}));
     // Single parents that no arrow joins: Brunetta and Erbaluna, each the
     // other's, as one line.
@@ -300,7 +301,8 @@ std::unique_ptr<testing::OwnedContents> generations(int count) {
     for (int i = 0; i < 4 * count; ++i) names.push_back("Clone " + std::to_string(i));
     auto made = folded_clones(names);
     for (int g = 1; g < count; ++g)
-        for (int k = 0; k < 4; ++k) assign_pair(made->contents, 4 * g + k, 4 * (g - 1) + k, 4 * (g - 1) + (k + 1) % 4, 5);
+        for (int k = 0; k < 4; ++k)
+            assign_pair(made->contents, 4 * g + k, 4 * (g - 1) + k, 4 * (g - 1) + (k + 1) % 4, 5);
     return made;
 }
 

@@ -370,7 +370,8 @@ PedigreeGraph draw_pedigree(const ReportContents& contents, const PedigreeLimits
 void write_pedigree_dot(const PedigreeGraph& graph, TextBuffer& out) {
     out.put(
         "// The pedigree: one graph per kin group, the largest first. Lay it out with\n"
-        "// dot -Tsvg pedigree.dot -O (one file per graph).\n");
+        "// dot -Tsvg pedigree.dot -O (one file per graph). pedigree.svg draws a kin\n"
+        "// group too large to read whole as its families instead.\n");
     if (graph.groups.empty()) out.put("digraph kin0 {\n}\n");
     for (const KinGroup& group : graph.groups) out.put(group.dot);
 }

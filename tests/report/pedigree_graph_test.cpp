@@ -201,6 +201,42 @@ TEST(PedigreeGraph, ExampleDrawsItsAssignmentsStrictSolidRelaxedDashedAndItsReci
     }
 }
 
+TEST(PedigreeGraph, DrawnAsFamiliesEachAssignmentStandsInOneFamily) {
+    const auto example = testing::example_contents();
+    const auto at = [&](const char* name) { return example->position(name); };
+    PedigreeLimits limits;
+    limits.group_width = 1;  // every kin group too wide
+    const PedigreeGraph graph = draw_pedigree(example->contents, limits);
+    ASSERT_EQ(graph.error, "");
+    ASSERT_EQ(graph.groups.size(), 3u);
+    // The families of the offspring with pairs; a single parent that an
+    // arrow stands for (Fumosa's, Lucente's, Ortensia's) has none of its own,
+    // and Brunetta and Erbaluna, each the other's single parent, one.
+    const auto families = [&](const KinGroup& group) {
+        std::set<int> offspring;
+        for (const auto& [id, inner] : testing::svg_groups(group.svg, "kin")) {
+            const std::size_t f = id.find('f');
+            if (f != std::string::npos && id.find('_') == std::string::npos)
+                offspring.insert(std::stoi(id.substr(f + 1)));
+        }
+        return offspring;
+    };
+    EXPECT_EQ(families(graph.groups[0]),
+              (std::set<int>{at("Doralba"), at("Uvalba"), at("Dorina"), at("Doralba Tardiva")}));
+    EXPECT_EQ(families(graph.groups[1]), (std::set<int>{at("Lucortensia")}));
+    EXPECT_EQ(families(graph.groups[2]), (std::set<int>{at("Brunetta")}));
+    EXPECT_EQ(graph.groups[0].families, 4);
+    // Doralba's family: Vespina's arrow and the reciprocal one with Doralba
+    // Tardiva; Doralba Tardiva's: Fumosa's and the same reciprocal one.
+    const std::string doralba = "kin1f" + std::to_string(at("Doralba")) + "_edge";
+    EXPECT_EQ(testing::svg_arrows(graph.groups[0].svg, doralba),
+              (std::multiset<Arrow>{{at("Vespina"), at("Doralba")}, {at("Doralba"), at("Doralba Tardiva")}}));
+    const std::string tardiva = "kin1f" + std::to_string(at("Doralba Tardiva")) + "_edge";
+    EXPECT_EQ(testing::svg_arrows(graph.groups[0].svg, tardiva),
+              (std::multiset<Arrow>{{at("Fumosa"), at("Doralba Tardiva")}, {at("Doralba"), at("Doralba Tardiva")}}));
+    for (const KinGroup& group : graph.groups) expect_readable(group, limits);
+}
+
 TEST(PedigreeGraph, PairsByConfidenceWithReciprocalAndSelfedPairsAsOneArrowEach) {
     // 0 = 1 x 2 strict; 1 = 0 x 3 relaxed (0 and 1 each a parent of the
     // other); 4 = 5 x 5 strict (selfed); 6 = 7 x 8 below relaxed: not drawn.

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <map>
-#include <numeric>
+#include <string>
+#include <vector>
 #include <utility>
 
 #include "data/clone_name.h"

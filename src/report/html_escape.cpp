@@ -66,10 +66,12 @@ bool append_escaped(std::string& out, std::string_view text, int max_characters)
                     out += "&#39;";
                     break;
                 default:
-                    if (c < 0x20) {  // control picture U+2400 + c
+                    if (c == '\t' || c == '\n' || c == '\r') {  // control picture U+2400 + c
                         out += '\xE2';
                         out += '\x90';
                         out += static_cast<char>(0x80 + c);
+                    } else if (c < 0x20) {  // no character of XML 1.0
+                        out += REPLACEMENT;
                     } else if (c == 0x7F) {
                         out += "\xE2\x90\xA1";  // U+2421
                     } else {
@@ -83,6 +85,10 @@ bool append_escaped(std::string& out, std::string_view text, int max_characters)
         if (length == 0) {
             out += REPLACEMENT;
             ++at;
+        } else if (length == 3 && text.substr(at, 2) == "\xEF\xBF" &&
+                   static_cast<unsigned char>(text[at + 2]) >= 0xBE) {
+            out += REPLACEMENT;  // U+FFFE and U+FFFF are no characters of XML 1.0
+            at += length;
         } else {
             out.append(text.substr(at, length));
             at += length;

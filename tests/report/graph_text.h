@@ -14,16 +14,33 @@ using Arrow = std::pair<int, int>;  // from node, to node (first clones)
 // "c12" -> 12
 inline int node_number(const std::string& name) { return name.size() > 1 ? std::stoi(name.substr(1)) : -1; }
 
-// The arrows of the DOT text whose attributes hold class="<kind>".
-inline std::multiset<Arrow> dot_arrows(const std::string& dot, const std::string& kind) {
-    std::multiset<Arrow> arrows;
+// True when the class attribute in `text` (class="a b c") holds the word `kind`.
+inline bool has_class(const std::string& text, const std::string& kind) {
+    const std::size_t start = text.find("class=\"");
+    if (start == std::string::npos) return false;
+    const std::string classes = " " + text.substr(start + 7, text.find('"', start + 7) - start - 7) + " ";
+    return classes.find(" " + kind + " ") != std::string::npos;
+}
+
+// The edge lines of the DOT text whose class holds the word `kind` ("pair",
+// "strict", ...).
+inline std::vector<std::string> dot_edge_lines(const std::string& dot, const std::string& kind) {
+    std::vector<std::string> lines;
     std::size_t at = 0;
     while ((at = dot.find(" -> ", at)) != std::string::npos) {
         const std::size_t line_start = dot.rfind('\n', at) + 1;
         const std::size_t line_end = dot.find('\n', at);
         const std::string line = dot.substr(line_start, line_end - line_start);
         at = line_end;
-        if (line.find("class=\"" + kind + "\"") == std::string::npos) continue;
+        if (has_class(line, kind)) lines.push_back(line);
+    }
+    return lines;
+}
+
+// The arrows of the DOT text whose class holds the word `kind`.
+inline std::multiset<Arrow> dot_arrows(const std::string& dot, const std::string& kind) {
+    std::multiset<Arrow> arrows;
+    for (const std::string& line : dot_edge_lines(dot, kind)) {
         const std::size_t from_start = line.find_first_not_of(' ');
         const std::size_t arrow = line.find(" -> ");
         const std::size_t to_end = line.find(' ', arrow + 4);

@@ -27,7 +27,11 @@ TEST(HtmlEscape, MarkupControlsAndBadBytesBecomeText) {
         {"a\tb\n",
          "a\xE2\x90\x89"
          "b\xE2\x90\x8A"},  // tab and line feed as pictures
-        {std::string("nul\0x", 5), "nul\xE2\x90\x80x"},
+        {std::string("nul\0x", 5), "nul\xEF\xBF\xBDx"},  // other C0 controls are no XML characters
+        {"bell\x07 esc\x1B", "bell\xEF\xBF\xBD esc\xEF\xBF\xBD"},
+        {"nonchar \xEF\xBF\xBE|\xEF\xBF\xBF|", "nonchar \xEF\xBF\xBD|\xEF\xBF\xBD|"},  // U+FFFE, U+FFFF
+        // U+FFFD and U+E000 are XML characters.
+        {"kept \xEF\xBF\xBD \xEE\x80\x80", "kept \xEF\xBF\xBD \xEE\x80\x80"},
         {"del\x7F", "del\xE2\x90\xA1"},
         {"Latin-1 \xE9t\xE9", "Latin-1 \xEF\xBF\xBDt\xEF\xBF\xBD"},
         {"cut \xE2\x82", "cut \xEF\xBF\xBD\xEF\xBF\xBD"},            // a sequence cut short

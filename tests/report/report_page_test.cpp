@@ -254,7 +254,9 @@ TEST(ReportRun, WritesThePageAndThePedigreeIntoTheOutputFolder) {
     EXPECT_EQ(rows_of(html, "trio").size(), 3u);
     EXPECT_EQ(rows_of(html, "group").size(), 3u);
     EXPECT_NE(html.find("<td>accessions.csv</td>"), std::string::npos);
-    EXPECT_EQ(testing::dot_arrows(testing::read_file(folder / "pedigree.dot"), "trio").size(), 6u);
+    // The example's five assigned pairs, two of them each other's parents:
+    // nine arrows.
+    EXPECT_EQ(testing::dot_arrows(testing::read_file(folder / "pedigree.dot"), "pair").size(), 9u);
 }
 
 TEST(ReportRun, RefusesAPageFileThatIsTheDataFile) {
@@ -393,7 +395,7 @@ TEST(ReportPage, EmptyPartsSaySoInsteadOfShowingEmptyTables) {
     const std::string without = page_of(trio->contents);
     EXPECT_NE(without.find("No clone carries one allele of each of two others"), std::string::npos);
     EXPECT_EQ(rows_of(without, "group").size(), 3u);
-    EXPECT_NE(without.find("No relation to draw."), std::string::npos);
+    EXPECT_EQ(count(without, "<figure class=\"kin-group\">"), 3u);  // the assignments are no trios
 }
 
 TEST(ReportPage, HostileNamesAppearAsTextNeverAsMarkup) {

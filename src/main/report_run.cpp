@@ -71,6 +71,13 @@ void say_error(const std::string& message) {
     if (message.empty() || message.back() != '\n') err.put('\n');
 }
 
+// The message when memory ran out, made without allocating any: stderr is
+// unbuffered.
+void say_out_of_memory() {
+    std::fputs(PROGRAM, stderr);
+    std::fputs(": Memory could not be allocated\n", stderr);
+}
+
 // Parses the command line; a status when the run ends here (help, version,
 // usage error).
 std::optional<int> parse_options(int argc, char** argv, ReportOptions& options) {
@@ -340,11 +347,16 @@ int report_run(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
     try {
-        return run_report(argc, argv);
+        try {
+            return run_report(argc, argv);
+        } catch (const std::bad_alloc&) {
+            say_out_of_memory();
+        } catch (const std::exception& error) {
+            say_error(error.what());
+        }
     } catch (const std::bad_alloc&) {
-        say_error("Memory could not be allocated");
-    } catch (const std::exception& error) {
-        say_error(error.what());
+        // The message of another failure could not be made.
+        say_out_of_memory();
     }
     return FAILED;
 }

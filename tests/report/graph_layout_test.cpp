@@ -107,10 +107,11 @@ TEST(GraphLayout, UnderASmallAddressSpaceTheReportEndsWithAStatusNeverASignal) {
         GTEST_SKIP() << "runs the program built with the tests";
     testing::ScratchDir dir;
     fs::copy_file(testing::example_path(), dir.path() / "accessions.csv");
-    // From too little to start at all to enough for the whole page; the
+    // From too little to start at all (or to make the message of an error:
+    // that message needs no memory) to enough for the whole page; the
     // layout's fonts and threads fail in between (a crash or an abort of the
     // graph library then).
-    for (const long megabytes : {16L, 30L, 40L, 50L, 60L, 100L}) {
+    for (const long megabytes : {8L, 9L, 10L, 16L, 30L, 40L, 50L, 60L, 100L}) {
         fs::remove_all(dir.path() / "report");
         const int status = report_under_limit(dir.path(), megabytes);
         ASSERT_TRUE(WIFEXITED(status)) << megabytes << " MB: signal " << WTERMSIG(status);

@@ -35,6 +35,34 @@ void choose_form(const GenotypeData& data, std::optional<MaskForm> form, TrioTab
     tables.code_units = (tables.locus_count + loci_per_unit - 1) / loci_per_unit;
 }
 
+// Makes the candidate list of parent x: the clones that lack its alleles at
+// no more than `slack` loci. Returns how many lack them at no more than
+// `close`. Counting the loci of n masks for each of n parents is most of
+// building the tables, so it is compiled twice, once for the processor's
+// bit count instruction.
+[[gnu::always_inline]] inline std::uint32_t list_candidates(TrioTables& tables, std::size_t x, int slack, int close) {
+    std::vector<std::uint32_t>& list = tables.candidates[x];
+    list.clear();
+    std::uint32_t close_ones = 0;
+    for (std::size_t o = 0; o < tables.clone_count; ++o) {
+        if (o == x || !tables.takes_part(o)) continue;
+        const int lacks = std::popcount(tables.unshared(x, o));
+        if (lacks > slack) continue;
+        list.push_back(static_cast<std::uint32_t>(o));
+        close_ones += lacks <= close ? 1 : 0;
+    }
+    return close_ones;
+}
+
+MORVANTI_WITH_BIT_COUNT std::uint32_t list_candidates_in_hardware(TrioTables& tables, std::size_t x, int slack,
+                                                                  int close) {
+    return list_candidates(tables, x, slack, close);
+}
+
+std::uint32_t list_candidates_plain(TrioTables& tables, std::size_t x, int slack, int close) {
+    return list_candidates(tables, x, slack, close);
+}
+
 void build_candidates(const GenotypeData& data, std::optional<int> sparse_limit, const OrderedRunSettings& run,
                       TrioTables& tables) {
     const std::size_t n = tables.clone_count;
@@ -66,20 +94,28 @@ void build_candidates(const GenotypeData& data, std::optional<int> sparse_limit,
     tables.candidates.assign(n, {});
     tables.close_candidates.assign(n, 0);
     const auto no_state = [] { return 0; };
+    const bool hardware = counts_bits_in_hardware();
     parallel_for<int>(n, run, no_state, [&](std::size_t x, int) {
-        std::vector<std::uint32_t>& list = tables.candidates[x];
-        list.clear();
-        std::uint32_t close_ones = 0;
-        for (std::size_t o = 0; o < n; ++o) {
-            if (o == x || !tables.takes_part(o)) continue;
-            const int lacks = std::popcount(tables.unshared(x, o));
-            if (lacks > slack) continue;
-            list.push_back(static_cast<std::uint32_t>(o));
-            close_ones += lacks <= close ? 1 : 0;
-        }
-        tables.close_candidates[x] = close_ones;
+        tables.close_candidates[x] = hardware ? list_candidates_in_hardware(tables, x, slack, close)
+                                              : list_candidates_plain(tables, x, slack, close);
     });
 }
+
+[[gnu::always_inline]] inline void level_candidates(GatheredCandidates& gathered) {
+    for (std::vector<std::uint32_t>& level : gathered.within) level.clear();
+    for (std::size_t at = 0; at < gathered.candidates.size(); ++at) {
+        // Candidates lack alleles at no more than sparse_limit + K loci.
+        const auto lacks = static_cast<std::size_t>(std::popcount(gathered.candidates[at].unshared));
+        for (std::size_t level = lacks; level < gathered.within.size(); ++level)
+            gathered.within[level].push_back(static_cast<std::uint32_t>(at));
+    }
+}
+
+MORVANTI_WITH_BIT_COUNT void level_candidates_in_hardware(GatheredCandidates& gathered) {
+    level_candidates(gathered);
+}
+
+void level_candidates_plain(GatheredCandidates& gathered) { level_candidates(gathered); }
 
 }  // namespace
 
@@ -124,13 +160,10 @@ void gather_candidates(const TrioTables& tables, std::size_t parent1, GatheredCa
     if (gathered.parent1 == parent1) return;
     gathered.parent1.reset();
     gather_candidates(tables, parent1, gathered.candidates);
-    for (std::vector<std::uint32_t>& level : gathered.within) level.clear();
-    for (std::size_t at = 0; at < gathered.candidates.size(); ++at) {
-        // Candidates lack alleles at no more than sparse_limit + K loci.
-        const auto lacks = static_cast<std::size_t>(std::popcount(gathered.candidates[at].unshared));
-        for (std::size_t level = lacks; level < gathered.within.size(); ++level)
-            gathered.within[level].push_back(static_cast<std::uint32_t>(at));
-    }
+    if (counts_bits_in_hardware())
+        level_candidates_in_hardware(gathered);
+    else
+        level_candidates_plain(gathered);
     gathered.parent1 = parent1;
 }
 

@@ -95,10 +95,10 @@ TrioTables build_trio_tables(const GenotypeData& data, const TrioTableOptions& o
 
 // The settings of the loops that build tables before a search: no planted
 // failure (that is meant for the search), and the calling thread alone below
-// TABLE_THREADS_FROM clones. There the loops take a few milliseconds, and
-// threads started for them would keep their stacks and malloc arenas mapped
-// while the search that follows needs the memory.
-inline constexpr std::size_t TABLE_THREADS_FROM = 2048;
+// TABLE_THREADS_FROM clones. The candidate lists take n^2 tests, a third of
+// the search on a thousand clones; below a few hundred clones they take less
+// than starting the threads does.
+inline constexpr std::size_t TABLE_THREADS_FROM = 256;
 OrderedRunSettings table_loop_settings(const OrderedRunSettings& run, std::size_t clone_count);
 
 // True when the mask has no more than `limit` loci (limit >= 0). Most masks

@@ -36,31 +36,33 @@ void choose_form(const GenotypeData& data, std::optional<MaskForm> form, TrioTab
 }
 
 // Makes the candidate list of parent x: the clones that lack its alleles at
-// no more than `slack` loci. Returns how many lack them at no more than
-// `close`. Counting the loci of n masks for each of n parents is most of
+// no more than `slack` loci, and counts those that lack them at no more than
+// `close` and at none. Counting the loci of n masks for each of n parents is most of
 // building the tables, so it is compiled twice, once for the processor's
 // bit count instruction.
-[[gnu::always_inline]] inline std::uint32_t list_candidates(TrioTables& tables, std::size_t x, int slack, int close) {
+[[gnu::always_inline]] inline void list_candidates(TrioTables& tables, std::size_t x, int slack, int close) {
     std::vector<std::uint32_t>& list = tables.candidates[x];
     list.clear();
     std::uint32_t close_ones = 0;
+    std::uint32_t sharing = 0;
     for (std::size_t o = 0; o < tables.clone_count; ++o) {
         if (o == x || !tables.takes_part(o)) continue;
         const int lacks = std::popcount(tables.unshared(x, o));
         if (lacks > slack) continue;
         list.push_back(static_cast<std::uint32_t>(o));
         close_ones += lacks <= close ? 1 : 0;
+        sharing += lacks == 0 ? 1 : 0;
     }
-    return close_ones;
+    tables.close_candidates[x] = close_ones;
+    tables.sharing_candidates[x] = sharing;
 }
 
-MORVANTI_WITH_BIT_COUNT std::uint32_t list_candidates_in_hardware(TrioTables& tables, std::size_t x, int slack,
-                                                                  int close) {
-    return list_candidates(tables, x, slack, close);
+MORVANTI_WITH_BIT_COUNT void list_candidates_in_hardware(TrioTables& tables, std::size_t x, int slack, int close) {
+    list_candidates(tables, x, slack, close);
 }
 
-std::uint32_t list_candidates_plain(TrioTables& tables, std::size_t x, int slack, int close) {
-    return list_candidates(tables, x, slack, close);
+void list_candidates_plain(TrioTables& tables, std::size_t x, int slack, int close) {
+    list_candidates(tables, x, slack, close);
 }
 
 void build_candidates(const GenotypeData& data, std::optional<int> sparse_limit, const OrderedRunSettings& run,
@@ -93,11 +95,14 @@ void build_candidates(const GenotypeData& data, std::optional<int> sparse_limit,
     const int close = std::min(slack, tables.tolerance + 1);
     tables.candidates.assign(n, {});
     tables.close_candidates.assign(n, 0);
+    tables.sharing_candidates.assign(n, 0);
     const auto no_state = [] { return 0; };
     const bool hardware = counts_bits_in_hardware();
     parallel_for<int>(n, run, no_state, [&](std::size_t x, int) {
-        tables.close_candidates[x] = hardware ? list_candidates_in_hardware(tables, x, slack, close)
-                                              : list_candidates_plain(tables, x, slack, close);
+        if (hardware)
+            list_candidates_in_hardware(tables, x, slack, close);
+        else
+            list_candidates_plain(tables, x, slack, close);
     });
 }
 
@@ -167,7 +172,8 @@ void gather_candidates(const TrioTables& tables, std::size_t parent1, GatheredCa
     gathered.parent1 = parent1;
 }
 
-ParentStretches::ParentStretches(const TrioTables& tables) : clone_count_(tables.clone_count) {
+ParentStretches::ParentStretches(const TrioTables& tables, std::size_t bytes_per_trio)
+    : clone_count_(tables.clone_count) {
     // About 4096 offspring tried in a stretch: small enough to keep the
     // threads busy to the end and the held text short, large enough that
     // handing out the stretches costs little next to their work. A parent
@@ -180,6 +186,16 @@ ParentStretches::ParentStretches(const TrioTables& tables) : clone_count_(tables
     for (std::size_t parent1 = 0; parent1 < n; ++parent1) {
         const std::size_t tried = tables.close_candidates[parent1] + COST_OF_A_PARENT2;
         step_[parent1] = std::max<std::size_t>(1, OFFSPRING_PER_STRETCH / tried);
+        if (bytes_per_trio > 0) {
+            // An offspring that shares an allele with parent (1) at every
+            // locus does so with a parent (2) about as often as a clone
+            // does, so sharing^2 / n trios pass per parent (2).
+            const double sharing = tables.sharing_candidates[parent1];
+            const double passing = sharing * sharing / static_cast<double>(n) * static_cast<double>(bytes_per_trio);
+            const double fit = static_cast<double>(OUTPUT_PER_STRETCH) / std::max(passing, 1.0);
+            if (fit < static_cast<double>(step_[parent1]))
+                step_[parent1] = std::max<std::size_t>(1, static_cast<std::size_t>(fit));
+        }
         const std::size_t parents2 = n - parent1 - 1;
         first_[parent1 + 1] = first_[parent1] + (parents2 + step_[parent1] - 1) / step_[parent1];
     }

@@ -1,5 +1,7 @@
 #include "format/output_file.h"
 
+#include <sys/stat.h>
+
 namespace morvanti {
 namespace {
 
@@ -63,6 +65,14 @@ bool OutputFile::flush() {
     used_ = 0;
     if (stream_ != nullptr && std::fflush(stream_) != 0) failed_ = true;
     return !failed_;
+}
+
+int OutputFile::regular_file_descriptor() {
+    if (stream_ == nullptr || !flush()) return -1;
+    const int descriptor = fileno(stream_);
+    struct stat status {};
+    if (descriptor < 0 || fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) return -1;
+    return descriptor;
 }
 
 bool OutputFile::close() {

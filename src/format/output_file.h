@@ -34,6 +34,12 @@ class OutputFile : public TextBuffer {
     // Flushes and closes; false when anything written was lost.
     bool close();
     bool failed() const { return failed_; }
+    // For writes at known offsets made beside this writer: flushes and gives
+    // the descriptor of the regular file it holds, or -1 for anything else
+    // (standard output, a device, a pipe). A failed write made that way is
+    // reported with note_failed_write(), so that close() tells it.
+    int regular_file_descriptor();
+    void note_failed_write() { failed_ = true; }
     const std::string& path() const { return path_; }
 
    protected:

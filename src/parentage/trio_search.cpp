@@ -9,6 +9,7 @@
 
 #include "compare/genotype_mismatch.h"
 #include "parentage/likelihood_report.h"
+#include "parentage/placed_writes.h"
 #include "parentage/thread_count.h"
 #include "parentage/trio_tables.h"
 
@@ -32,17 +33,32 @@ void write_parents_line(TextBuffer& file, const CloneRecord& parent1, const Clon
     file.put(")\n");
 }
 
+// The likelihood text of a trio that passes: about this much per locus and
+// this much more for its names and products.
+constexpr std::size_t BLOCK_BYTES_PER_LOCUS = 260;
+constexpr std::size_t BLOCK_BYTES_BESIDES = 400;
+
 // The search loops as stretches of parents run by the ordered writer: each
 // stretch formats its text into a slot, and the slots go to the two files in
-// the order of the loops.
+// the order of the loops. Where the likelihood file is a regular file its
+// texts are placed in that order and written by the threads at once.
 class ParentSearch final : public OrderedUnits {
    public:
-    ParentSearch(const GenotypeData& data, const TrioTables& tables, OutputFile& parents, OutputFile& likelihoods)
-        : data_(data), tables_(tables), parents_(parents), likelihoods_(likelihoods), stretches_(tables) {}
+    ParentSearch(const GenotypeData& data, const TrioTables& tables, OutputFile& parents, OutputFile& likelihoods,
+                 PlacedWrites& placed)
+        : data_(data),
+          tables_(tables),
+          parents_(parents),
+          likelihoods_(likelihoods),
+          placed_(placed),
+          stretches_(tables, BLOCK_BYTES_BESIDES + BLOCK_BYTES_PER_LOCUS * tables.locus_count) {}
 
     std::size_t unit_count() const override { return stretches_.size(); }
 
-    void prepare_slots(std::size_t count) override { slots_ = std::vector<SlotTexts>(count); }
+    void prepare_slots(std::size_t count) override {
+        slots_ = std::vector<SlotTexts>(count);
+        for (SlotTexts& slot : slots_) slot.likelihoods = std::make_unique<TextBuffer>();
+    }
 
     void prepare_thread(std::size_t thread) override {
         if (threads_.size() <= thread) threads_.resize(thread + 1);
@@ -55,6 +71,7 @@ class ParentSearch final : public OrderedUnits {
         const ParentStretch stretch = stretches_[unit];
         SlotTexts& out = slots_[slot];
         ThreadBuffers& buffers = *threads_[thread];
+        placed_.write_waiting();
         const std::size_t i = stretch.parent1;
         if (!tables_.clones[i].typed) return;
         const CloneRecord& parent1 = data_.clones[i];
@@ -74,12 +91,12 @@ class ParentSearch final : public OrderedUnits {
                                                 (with1.first & with2.second) | (with2.first & with1.second);
                                             if ((needed & ~fitting) != 0) return;
                                             const CloneRecord& offspring = data_.clones[j];
-                                            buffers.blocks.write(parent1, parent2, offspring, out.likelihoods);
+                                            buffers.blocks.write(parent1, parent2, offspring, *out.likelihoods);
                                             if (!parents_differ) parents_differ = genotypes_differ(parent1, parent2);
                                             if (*parents_differ && buffers.differ_from.differs(data_, j) &&
                                                 genotypes_differ(parent2, offspring))
                                                 write_parents_line(out.parents, parent1, parent2, offspring);
-                                            progress.held(out.likelihoods.size() + out.parents.size());
+                                            progress.held(out.likelihoods->size() + out.parents.size());
                                         });
         }
     }
@@ -87,20 +104,24 @@ class ParentSearch final : public OrderedUnits {
     bool deliver(std::size_t slot) override {
         SlotTexts& out = slots_[slot];
         parents_.put_long(out.parents.text());
-        likelihoods_.put_long(out.likelihoods.text());
+        bool placed = true;
+        if (placed_.active())
+            placed = placed_.place(out.likelihoods);
+        else
+            likelihoods_.put_long(out.likelihoods->text());
         discard(slot);
-        return !parents_.failed() && !likelihoods_.failed();
+        return placed && !parents_.failed() && !likelihoods_.failed();
     }
 
     void discard(std::size_t slot) override {
         slots_[slot].parents.clear();
-        slots_[slot].likelihoods.clear();
+        slots_[slot].likelihoods->clear();
     }
 
    private:
     struct SlotTexts {
         TextBuffer parents;
-        TextBuffer likelihoods;
+        std::unique_ptr<TextBuffer> likelihoods;  // handed to the placed writes whole
     };
     // Whether the parent (1) of a thread's stretches differs from a clone,
     // found once for all the parents (2) it is asked with.
@@ -136,6 +157,7 @@ class ParentSearch final : public OrderedUnits {
     const TrioTables& tables_;
     OutputFile& parents_;
     OutputFile& likelihoods_;
+    PlacedWrites& placed_;
     const ParentStretches stretches_;
     std::vector<SlotTexts> slots_;
     std::vector<std::unique_ptr<ThreadBuffers>> threads_;
@@ -176,8 +198,17 @@ void search_trios(const GenotypeData& data, OutputFile& parents, OutputFile& lik
                   const OrderedRunSettings& settings) {
     if (data.clone_count < 3) return;
     const TrioTables tables = build_trio_tables(data, TrioTableOptions{}, settings);
-    ParentSearch search(data, tables, parents, likelihoods);
-    OrderedWriter(search, settings).run();
+    // A text waiting to be written for each thread beyond the first; one
+    // thread writes each text as it is placed.
+    PlacedWrites placed(likelihoods, static_cast<std::size_t>(std::max(settings.threads, 1) - 1));
+    ParentSearch search(data, tables, parents, likelihoods, placed);
+    try {
+        OrderedWriter(search, settings).run();
+    } catch (...) {
+        placed.finish();
+        throw;
+    }
+    placed.finish();
 }
 
 void search_trios(const GenotypeData& data, OutputFile& parents, OutputFile& likelihoods) {

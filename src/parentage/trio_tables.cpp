@@ -35,6 +35,36 @@ void choose_form(const GenotypeData& data, std::optional<MaskForm> form, TrioTab
     tables.code_units = (tables.locus_count + loci_per_unit - 1) / loci_per_unit;
 }
 
+// Makes the candidate list of parent x: the clones that lack its alleles at
+// no more than `slack` loci, and counts those that lack them at no more than
+// `close` and at none. Counting the loci of n masks for each of n parents is most of
+// building the tables, so it is compiled twice, once for the processor's
+// bit count instruction.
+[[gnu::always_inline]] inline void list_candidates(TrioTables& tables, std::size_t x, int slack, int close) {
+    std::vector<std::uint32_t>& list = tables.candidates[x];
+    list.clear();
+    std::uint32_t close_ones = 0;
+    std::uint32_t sharing = 0;
+    for (std::size_t o = 0; o < tables.clone_count; ++o) {
+        if (o == x || !tables.takes_part(o)) continue;
+        const int lacks = std::popcount(tables.unshared(x, o));
+        if (lacks > slack) continue;
+        list.push_back(static_cast<std::uint32_t>(o));
+        close_ones += lacks <= close ? 1 : 0;
+        sharing += lacks == 0 ? 1 : 0;
+    }
+    tables.close_candidates[x] = close_ones;
+    tables.sharing_candidates[x] = sharing;
+}
+
+MORVANTI_WITH_BIT_COUNT void list_candidates_in_hardware(TrioTables& tables, std::size_t x, int slack, int close) {
+    list_candidates(tables, x, slack, close);
+}
+
+void list_candidates_plain(TrioTables& tables, std::size_t x, int slack, int close) {
+    list_candidates(tables, x, slack, close);
+}
+
 void build_candidates(const GenotypeData& data, std::optional<int> sparse_limit, const OrderedRunSettings& run,
                       TrioTables& tables) {
     const std::size_t n = tables.clone_count;
@@ -65,21 +95,32 @@ void build_candidates(const GenotypeData& data, std::optional<int> sparse_limit,
     const int close = std::min(slack, tables.tolerance + 1);
     tables.candidates.assign(n, {});
     tables.close_candidates.assign(n, 0);
+    tables.sharing_candidates.assign(n, 0);
     const auto no_state = [] { return 0; };
+    const bool hardware = counts_bits_in_hardware();
     parallel_for<int>(n, run, no_state, [&](std::size_t x, int) {
-        std::vector<std::uint32_t>& list = tables.candidates[x];
-        list.clear();
-        std::uint32_t close_ones = 0;
-        for (std::size_t o = 0; o < n; ++o) {
-            if (o == x || !tables.takes_part(o)) continue;
-            const int lacks = std::popcount(tables.unshared(x, o));
-            if (lacks > slack) continue;
-            list.push_back(static_cast<std::uint32_t>(o));
-            close_ones += lacks <= close ? 1 : 0;
-        }
-        tables.close_candidates[x] = close_ones;
+        if (hardware)
+            list_candidates_in_hardware(tables, x, slack, close);
+        else
+            list_candidates_plain(tables, x, slack, close);
     });
 }
+
+[[gnu::always_inline]] inline void level_candidates(GatheredCandidates& gathered) {
+    for (std::vector<std::uint32_t>& level : gathered.within) level.clear();
+    for (std::size_t at = 0; at < gathered.candidates.size(); ++at) {
+        // Candidates lack alleles at no more than sparse_limit + K loci.
+        const auto lacks = static_cast<std::size_t>(std::popcount(gathered.candidates[at].unshared));
+        for (std::size_t level = lacks; level < gathered.within.size(); ++level)
+            gathered.within[level].push_back(static_cast<std::uint32_t>(at));
+    }
+}
+
+MORVANTI_WITH_BIT_COUNT void level_candidates_in_hardware(GatheredCandidates& gathered) {
+    level_candidates(gathered);
+}
+
+void level_candidates_plain(GatheredCandidates& gathered) { level_candidates(gathered); }
 
 }  // namespace
 
@@ -124,17 +165,15 @@ void gather_candidates(const TrioTables& tables, std::size_t parent1, GatheredCa
     if (gathered.parent1 == parent1) return;
     gathered.parent1.reset();
     gather_candidates(tables, parent1, gathered.candidates);
-    for (std::vector<std::uint32_t>& level : gathered.within) level.clear();
-    for (std::size_t at = 0; at < gathered.candidates.size(); ++at) {
-        // Candidates lack alleles at no more than sparse_limit + K loci.
-        const auto lacks = static_cast<std::size_t>(std::popcount(gathered.candidates[at].unshared));
-        for (std::size_t level = lacks; level < gathered.within.size(); ++level)
-            gathered.within[level].push_back(static_cast<std::uint32_t>(at));
-    }
+    if (counts_bits_in_hardware())
+        level_candidates_in_hardware(gathered);
+    else
+        level_candidates_plain(gathered);
     gathered.parent1 = parent1;
 }
 
-ParentStretches::ParentStretches(const TrioTables& tables) : clone_count_(tables.clone_count) {
+ParentStretches::ParentStretches(const TrioTables& tables, std::size_t bytes_per_trio)
+    : clone_count_(tables.clone_count) {
     // About 4096 offspring tried in a stretch: small enough to keep the
     // threads busy to the end and the held text short, large enough that
     // handing out the stretches costs little next to their work. A parent
@@ -147,6 +186,16 @@ ParentStretches::ParentStretches(const TrioTables& tables) : clone_count_(tables
     for (std::size_t parent1 = 0; parent1 < n; ++parent1) {
         const std::size_t tried = tables.close_candidates[parent1] + COST_OF_A_PARENT2;
         step_[parent1] = std::max<std::size_t>(1, OFFSPRING_PER_STRETCH / tried);
+        if (bytes_per_trio > 0) {
+            // An offspring that shares an allele with parent (1) at every
+            // locus does so with a parent (2) about as often as a clone
+            // does, so sharing^2 / n trios pass per parent (2).
+            const double sharing = tables.sharing_candidates[parent1];
+            const double passing = sharing * sharing / static_cast<double>(n) * static_cast<double>(bytes_per_trio);
+            const double fit = static_cast<double>(OUTPUT_PER_STRETCH) / std::max(passing, 1.0);
+            if (fit < static_cast<double>(step_[parent1]))
+                step_[parent1] = std::max<std::size_t>(1, static_cast<std::size_t>(fit));
+        }
         const std::size_t parents2 = n - parent1 - 1;
         first_[parent1 + 1] = first_[parent1] + (parents2 + step_[parent1] - 1) / step_[parent1];
     }

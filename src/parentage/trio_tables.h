@@ -67,6 +67,10 @@ struct TrioTables {
     // K + 1 loci: about as many as are tried with a parent (2) that lacks an
     // allele at one locus at most, as most do. It sizes the stretches.
     std::vector<std::uint32_t> close_candidates;
+    // How many of each parent's candidates have one of its alleles at every
+    // locus where both are complete: with the candidates of a parent (2) they
+    // are what passes the exclusion test, so they tell how often trios pass.
+    std::vector<std::uint32_t> sharing_candidates;
 
     SharedMasks shared(std::size_t offspring, std::size_t parent) const {
         switch (form) {
@@ -95,10 +99,10 @@ TrioTables build_trio_tables(const GenotypeData& data, const TrioTableOptions& o
 
 // The settings of the loops that build tables before a search: no planted
 // failure (that is meant for the search), and the calling thread alone below
-// TABLE_THREADS_FROM clones. There the loops take a few milliseconds, and
-// threads started for them would keep their stacks and malloc arenas mapped
-// while the search that follows needs the memory.
-inline constexpr std::size_t TABLE_THREADS_FROM = 2048;
+// TABLE_THREADS_FROM clones. The candidate lists take n^2 tests, a third of
+// the search on a thousand clones; below a few hundred clones they take less
+// than starting the threads does.
+inline constexpr std::size_t TABLE_THREADS_FROM = 256;
 OrderedRunSettings table_loop_settings(const OrderedRunSettings& run, std::size_t clone_count);
 
 // True when the mask has no more than `limit` loci (limit >= 0). Most masks
@@ -187,7 +191,12 @@ struct ParentStretch {
 // each parent (1), so that they take room by the clones, not by their pairs.
 class ParentStretches {
    public:
-    explicit ParentStretches(const TrioTables& tables);
+    // With `bytes_per_trio` of output for each trio that passes, the
+    // stretches where trios pass often are also kept short enough that their
+    // output stays in memory (OUTPUT_PER_STRETCH).
+    explicit ParentStretches(const TrioTables& tables, std::size_t bytes_per_trio = 0);
+
+    static constexpr std::size_t OUTPUT_PER_STRETCH = OrderedRunSettings::DEFAULT_HELD_LIMIT / 2;
 
     std::size_t size() const { return first_.back(); }
     ParentStretch operator[](std::size_t stretch) const;

@@ -119,5 +119,33 @@ TEST(TrioTables, EveryOffspringWithinTheToleranceIsVisited) {
     EXPECT_GT(within, 0);
 }
 
+// Where nearly every trio passes, a stretch of the loops holds one parent (2)
+// and its output stays within what a unit keeps in memory; the same tables
+// without output to weigh cut the loops by the offspring tried alone.
+TEST(TrioTables, StretchesWhereMostTriosPassAreKeptShort) {
+    auto data = std::make_unique<GenotypeData>();
+    data->locus_count = 6;
+    data->clone_count = 300;
+    for (std::size_t c = 0; c < 300; ++c) {
+        for (std::size_t k = 0; k < 6; ++k) data->clones[c].alleles[k] = {100, 102};
+        data->clones[c].typed_loci = 6;
+    }
+    code_alleles(*data);
+    const TrioTables tables = build_trio_tables(*data, TrioTableOptions{}, OrderedRunSettings{});
+    EXPECT_EQ(tables.sharing_candidates[0], 299u);
+    const std::size_t block = 2000;
+    const ParentStretches weighed(tables, block);
+    const ParentStretches by_trials(tables);
+    EXPECT_LT(by_trials.size(), weighed.size());
+    std::size_t parents2 = 0;
+    for (std::size_t s = 0; s < weighed.size(); ++s) {
+        const ParentStretch stretch = weighed[s];
+        const std::size_t count = stretch.end_parent2 - stretch.first_parent2;
+        EXPECT_TRUE(count == 1 || count * 300 * block <= ParentStretches::OUTPUT_PER_STRETCH) << "stretch " << s;
+        parents2 += count;
+    }
+    EXPECT_EQ(parents2, 300u * 299u / 2);
+}
+
 }  // namespace
 }  // namespace morvanti

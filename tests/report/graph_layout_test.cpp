@@ -80,7 +80,7 @@ TEST(GraphLayout, ALayoutPastItsTimeIsStoppedAndLeavesEveryDrawingOut) {
 
 // The report program on the example with its address space limited to
 // `megabytes`, in a child of this test: the raw wait status.
-int report_under_limit(const fs::path& dir, long megabytes) {
+[[maybe_unused]] int report_under_limit(const fs::path& dir, long megabytes) {
     const pid_t child = ::fork();
     if (child == 0) {
         const rlimit limit{static_cast<rlim_t>(megabytes) << 20, static_cast<rlim_t>(megabytes) << 20};

@@ -18,6 +18,7 @@
 #include "assign/pedigree_claims.h"
 #include "data/data_reader.h"
 #include "format/console.h"
+#include "main/console_capture.h"
 #include "format/text_buffer.h"
 #include "parentage/stop_request.h"
 #include "parentage/thread_count.h"
@@ -35,41 +36,6 @@
 using namespace morvanti;
 
 namespace {
-
-// Keeps what the shared code prints (the reader's messages) off R's console
-// while it lives, as the report program does, and hands it to the caller.
-class ConsoleCapture {
-   public:
-    ConsoleCapture() {
-        console().flush();
-        stream_ = ::open_memstream(&text_, &size_);
-        if (stream_ != nullptr) redirect_console(stream_);
-        set_reading_listed(false);
-    }
-    ~ConsoleCapture() { release(); }
-    ConsoleCapture(const ConsoleCapture&) = delete;
-    ConsoleCapture& operator=(const ConsoleCapture&) = delete;
-
-    std::string release() {
-        std::string printed;
-        if (stream_ != nullptr) {
-            console().flush();
-            redirect_console(stdout);
-            std::fclose(stream_);
-            stream_ = nullptr;
-            if (text_ != nullptr) printed.assign(text_, size_);
-            std::free(text_);
-            text_ = nullptr;
-        }
-        set_reading_listed(true);
-        return printed;
-    }
-
-   private:
-    std::FILE* stream_ = nullptr;
-    char* text_ = nullptr;
-    std::size_t size_ = 0;
-};
 
 std::string without_line_end(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();

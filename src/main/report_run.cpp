@@ -21,6 +21,7 @@
 #include "checks/separator_check.h"
 #include "data/data_reader.h"
 #include "format/console.h"
+#include "main/console_capture.h"
 #include "parentage/thread_count.h"
 #include "report/progress_bar.h"
 #include "assign/pedigree_claims.h"
@@ -158,43 +159,6 @@ std::optional<int> parse_options(int argc, char** argv, ReportOptions& options) 
     options.delimiter = delimiter == "tab" || delimiter == "\\t" ? '\t' : delimiter[0];
     return std::nullopt;
 }
-
-// Keeps the console of the shared code (the messages of the reader, the
-// coding and the statistics) off standard output while it lives, and hands
-// what they printed to the caller.
-class ConsoleCapture {
-   public:
-    ConsoleCapture() {
-        console().flush();
-        stream_ = ::open_memstream(&text_, &size_);
-        if (stream_ != nullptr) redirect_console(stream_);
-        set_reading_listed(false);
-    }
-    ~ConsoleCapture() { release(); }
-    ConsoleCapture(const ConsoleCapture&) = delete;
-    ConsoleCapture& operator=(const ConsoleCapture&) = delete;
-
-    // What was printed so far; the console goes back to standard output.
-    std::string release() {
-        std::string printed;
-        if (stream_ != nullptr) {
-            console().flush();
-            redirect_console(stdout);
-            std::fclose(stream_);
-            stream_ = nullptr;
-            if (text_ != nullptr) printed.assign(text_, size_);
-            std::free(text_);
-            text_ = nullptr;
-        }
-        set_reading_listed(true);
-        return printed;
-    }
-
-   private:
-    std::FILE* stream_ = nullptr;
-    char* text_ = nullptr;
-    std::size_t size_ = 0;
-};
 
 // Reads, codes and counts the data file, from one open file read once (so a
 // pipe or standard input serves as well as a file), noting for the input

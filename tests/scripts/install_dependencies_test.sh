@@ -53,8 +53,13 @@ apt-get $lock -y install --no-install-recommends python3-html5lib" ;;
     out="install-dependencies: installing libgraphviz-dev
 install-dependencies: could not install libgraphviz-dev; as root, install them with: apt-get install --no-install-recommends libgraphviz-dev"
     expected_calls="apt-get $lock update" ;;
+  RPackageInstallsRAndItsPackages)
+    option=--r installed="$build r-cran-rcpp"
+    out="install-dependencies: installing r-base-dev r-cran-testthat r-cran-adegenet r-cran-knitr r-cran-markdown"
+    expected_calls="apt-get $lock update
+apt-get $lock -y install --no-install-recommends r-base-dev r-cran-testthat r-cran-adegenet r-cran-knitr r-cran-markdown" ;;
   UnknownOptionIsAUsageError)
-    option=--all status=2 out="usage: install-dependencies [--tests]" ;;
+    option=--all status=2 out="usage: install-dependencies [--tests | --r]" ;;
   *) echo "no case $case_name"; exit 1 ;;
 esac
 

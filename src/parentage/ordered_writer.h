@@ -167,15 +167,17 @@ class OrderedWriter {
 // settings.threads threads, each with its own State made by make_state()
 // before the thread starts. As in OrderedWriter, a thread that runs out of
 // memory leaves its index to the others; body may run more than once for an
-// index, so it only writes what depends on the index alone.
+// index, so it only writes what depends on the index alone. The indices run
+// in blocks, about 64 a thread, so that a long loop of small bodies does not
+// pay for the writer's lock and wake-ups at every index.
 template <typename State, typename MakeState, typename Body>
 void parallel_for(std::size_t count, const OrderedRunSettings& settings, const MakeState& make_state,
                   const Body& body) {
     class Loop final : public OrderedUnits {
        public:
-        Loop(std::size_t count, const MakeState& make_state, const Body& body)
-            : count_(count), make_state_(make_state), body_(body) {}
-        std::size_t unit_count() const override { return count_; }
+        Loop(std::size_t count, std::size_t block, const MakeState& make_state, const Body& body)
+            : count_(count), block_(block), make_state_(make_state), body_(body) {}
+        std::size_t unit_count() const override { return (count_ + block_ - 1) / block_; }
         void prepare_slots(std::size_t) override {}
         void prepare_thread(std::size_t thread) override {
             if (states_.size() <= thread) states_.resize(thread + 1);
@@ -183,18 +185,22 @@ void parallel_for(std::size_t count, const OrderedRunSettings& settings, const M
         }
         void release_thread(std::size_t thread) override { states_[thread].reset(); }
         void run_unit(std::size_t unit, std::size_t thread, std::size_t, UnitProgress&) override {
-            body_(unit, *states_[thread]);
+            const std::size_t end = std::min(count_, (unit + 1) * block_);
+            for (std::size_t index = unit * block_; index < end; ++index) body_(index, *states_[thread]);
         }
         bool deliver(std::size_t) override { return true; }
         void discard(std::size_t) override {}
 
        private:
         std::size_t count_;
+        std::size_t block_;
         const MakeState& make_state_;
         const Body& body_;
         std::vector<std::optional<State>> states_;
     };
-    Loop loop(count, make_state, body);
+    const std::size_t threads = static_cast<std::size_t>(std::max(settings.threads, 1));
+    const std::size_t block = std::max<std::size_t>(1, count / (64 * threads));
+    Loop loop(count, block, make_state, body);
     OrderedWriter(loop, settings).run();
 }
 

@@ -182,33 +182,10 @@ ClaimContext make_context(const ClaimInputs& inputs) {
     context.min_loci = std::max(inputs.options.min_loci, 1);
     context.names = index_clone_names(data);
     const int clones = std::max(data.clone_count, 0);
-    const auto in_data = [&](int c) { return c >= 0 && c < clones; };
-    context.folded_of.assign(static_cast<std::size_t>(clones), -1);
-    const int folded = folded_count(inputs.folded);
-    for (int f = 0; f < folded; ++f) {
-        const int original = inputs.folded.original[static_cast<std::size_t>(f)];
-        if (in_data(original)) context.folded_of[static_cast<std::size_t>(original)] = f;
-    }
-    // The members of a group stand as its one folded clone.
-    for (const SynonymGroup& group : inputs.groups) {
-        int stands = -1;
-        for (const int member : group.clones)
-            if (in_data(member) && context.folded_of[static_cast<std::size_t>(member)] >= 0) {
-                stands = context.folded_of[static_cast<std::size_t>(member)];
-                break;
-            }
-        for (const int member : group.clones)
-            if (in_data(member)) context.folded_of[static_cast<std::size_t>(member)] = stands;
-    }
-    context.partners.resize(static_cast<std::size_t>(folded));
-    for (const IdentityPair& pair : inputs.pairs) {
-        if (!in_data(pair.first) || !in_data(pair.second)) continue;
-        const int a = context.folded_of[static_cast<std::size_t>(pair.first)];
-        const int b = context.folded_of[static_cast<std::size_t>(pair.second)];
-        if (a < 0 || b < 0 || a == b) continue;
-        context.partners[static_cast<std::size_t>(a)].push_back(b);
-        context.partners[static_cast<std::size_t>(b)].push_back(a);
-    }
+    // A member of a group stands as its one folded clone.
+    context.folded_of = folded_count(inputs.folded) > 0 ? folded_clone_of(inputs.folded, clones)
+                                                        : std::vector<int>(static_cast<std::size_t>(clones), -1);
+    context.partners = folded_partners(inputs.folded, context.folded_of, inputs.pairs);
     for (std::vector<int>& list : context.partners) {
         std::sort(list.begin(), list.end());
         list.erase(std::unique(list.begin(), list.end()), list.end());

@@ -1,5 +1,8 @@
 #include "relations/synonym_folding.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "relations/chance.h"
 
 namespace morvanti {
@@ -102,6 +105,46 @@ FoldedCollection fold_synonyms(const GenotypeData& data, const std::vector<Synon
     if (into.clones.size() < static_cast<std::size_t>(MAX_CLONES)) into.clones.resize(MAX_CLONES);
     folded.frequencies = folded_counts(data, groups, folded.group_of, representative);
     return folded;
+}
+
+std::vector<int> folded_clone_of(const FoldedCollection& folded, int clones) {
+    const auto n = static_cast<std::size_t>(std::max(clones, 0));
+    std::vector<int> folded_of(n, -1);
+    std::vector<int> of_group;
+    const auto group_at = [&](std::size_t c) { return c < folded.group_of.size() ? folded.group_of[c] : -1; };
+    for (std::size_t f = 0; f < folded.original.size(); ++f) {
+        const int position = folded.original[f];
+        if (position < 0 || static_cast<std::size_t>(position) >= n) continue;
+        folded_of[static_cast<std::size_t>(position)] = static_cast<int>(f);
+        if (const int group = group_at(static_cast<std::size_t>(position)); group >= 0) {
+            if (of_group.size() <= static_cast<std::size_t>(group))
+                of_group.resize(static_cast<std::size_t>(group) + 1, -1);
+            of_group[static_cast<std::size_t>(group)] = static_cast<int>(f);
+        }
+    }
+    // The other members of a group stand as its representative.
+    for (std::size_t c = 0; c < n; ++c) {
+        const int group = group_at(c);
+        if (folded_of[c] < 0 && group >= 0 && static_cast<std::size_t>(group) < of_group.size())
+            folded_of[c] = of_group[static_cast<std::size_t>(group)];
+    }
+    return folded_of;
+}
+
+std::vector<std::vector<int>> folded_partners(const FoldedCollection& folded, const std::vector<int>& folded_of,
+                                              const std::vector<IdentityPair>& pairs) {
+    std::vector<std::vector<int>> partners(folded.original.size());
+    const auto of = [&](int c) {
+        return c >= 0 && static_cast<std::size_t>(c) < folded_of.size() ? folded_of[static_cast<std::size_t>(c)] : -1;
+    };
+    for (const IdentityPair& pair : pairs) {
+        const int a = of(pair.first);
+        const int b = of(pair.second);
+        if (a < 0 || b < 0 || a == b || static_cast<std::size_t>(std::max(a, b)) >= partners.size()) continue;
+        partners[static_cast<std::size_t>(a)].push_back(b);
+        partners[static_cast<std::size_t>(b)].push_back(a);
+    }
+    return partners;
 }
 
 }  // namespace morvanti

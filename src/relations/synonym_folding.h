@@ -27,4 +27,13 @@ struct FoldedCollection {
 // in the file of equally typed ones.
 FoldedCollection fold_synonyms(const GenotypeData& data, const std::vector<SynonymGroup>& groups);
 
+// Per clone of the data file (`clones` of them), the folded clone that stands
+// for it: itself, or the representative of its group; -1 for none.
+std::vector<int> folded_clone_of(const FoldedCollection& folded, int clones);
+
+// Per folded clone, the other folded clones that one of `pairs` joins it to
+// (near-identical clones that are not synonyms), given folded_clone_of.
+std::vector<std::vector<int>> folded_partners(const FoldedCollection& folded, const std::vector<int>& folded_of,
+                                              const std::vector<IdentityPair>& pairs);
+
 }  // namespace morvanti

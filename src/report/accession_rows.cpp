@@ -20,29 +20,6 @@ AccessionClone clone_of(const GenotypeData& data, int position) {
     return clone;
 }
 
-// Per clone of the data file, the clone of the folded collection that stands
-// for it (itself, or its group's representative); -1 for none.
-std::vector<int> folded_clone_of(const ReportContents& contents, int clones) {
-    const FoldedCollection& folded = contents.folded;
-    std::vector<int> folded_of(static_cast<std::size_t>(clones), -1);
-    for (std::size_t f = 0; f < folded.original.size(); ++f) {
-        const int position = folded.original[f];
-        if (position >= 0 && position < clones) folded_of[static_cast<std::size_t>(position)] = static_cast<int>(f);
-    }
-    std::vector<int> of_group(contents.groups.size(), -1);
-    for (std::size_t g = 0; g < contents.groups.size(); ++g)
-        for (const int member : contents.groups[g].clones)
-            if (member >= 0 && member < clones && folded_of[static_cast<std::size_t>(member)] >= 0)
-                of_group[g] = folded_of[static_cast<std::size_t>(member)];
-    for (int c = 0; c < clones; ++c) {
-        const auto at = static_cast<std::size_t>(c);
-        const int group = at < folded.group_of.size() ? folded.group_of[at] : -1;
-        if (folded_of[at] < 0 && group >= 0 && static_cast<std::size_t>(group) < of_group.size())
-            folded_of[at] = of_group[static_cast<std::size_t>(group)];
-    }
-    return folded_of;
-}
-
 // The parents a clone of the folded collection is shown with: its assigned
 // pair, or else its assigned single parent (folded clones, -1 for none).
 struct ShownParents {
@@ -86,7 +63,7 @@ std::vector<AccessionRow> accession_rows(const ReportContents& contents) {
     const GenotypeData& data = *contents.data;
     const int clones = std::max(data.clone_count, 0);
     const FoldedCollection& folded = contents.folded;
-    const std::vector<int> folded_of = folded_clone_of(contents, clones);
+    const std::vector<int> folded_of = folded_clone_of(folded, clones);
     const std::vector<ShownParents> shown = shown_parents(contents);
     const auto original = [&](int f) { return folded.original[static_cast<std::size_t>(f)]; };
 

@@ -22,29 +22,6 @@
 namespace morvanti {
 namespace {
 
-// Per clone of the folded collection, the others that are near-identical to
-// it: removed with it when a simulated parent is left out of the collection.
-std::vector<std::vector<int>> near_partners(const ReportContents& contents) {
-    const FoldedCollection& folded = contents.folded;
-    std::vector<int> folded_of(folded.group_of.size(), -1);
-    for (std::size_t f = 0; f < folded.original.size(); ++f) folded_of[static_cast<std::size_t>(folded.original[f])] = static_cast<int>(f);
-    // A member of a group is its representative in the folded collection.
-    for (std::size_t c = 0; c < folded.group_of.size(); ++c) {
-        if (folded_of[c] >= 0 || folded.group_of[c] < 0) continue;
-        for (const int member : contents.groups[static_cast<std::size_t>(folded.group_of[c])].clones)
-            if (folded_of[static_cast<std::size_t>(member)] >= 0) folded_of[c] = folded_of[static_cast<std::size_t>(member)];
-    }
-    std::vector<std::vector<int>> partners(folded.original.size());
-    for (const IdentityPair& pair : contents.pairs) {
-        const int a = folded_of[static_cast<std::size_t>(pair.first)];
-        const int b = folded_of[static_cast<std::size_t>(pair.second)];
-        if (a < 0 || b < 0 || a == b) continue;
-        partners[static_cast<std::size_t>(a)].push_back(b);
-        partners[static_cast<std::size_t>(b)].push_back(a);
-    }
-    return partners;
-}
-
 // The test of Hardy-Weinberg proportions at every locus, on the folded
 // collection (copies of one clone are not independent genotypes); each locus
 // draws from its own stream of the run's seed, so the threads do not matter.
@@ -107,7 +84,9 @@ void analyse_collection(ReportContents& contents, bool shown) {
     AssignmentOptions assignment;
     assignment.error_rate = contents.error_rate;
     assignment.min_loci = std::max(options.min_loci, 1);
-    const std::vector<std::vector<int>> partners = near_partners(contents);
+    // Per folded clone, the near-identical clones that are not its synonyms.
+    const std::vector<std::vector<int>> partners =
+        folded_partners(contents.folded, folded_clone_of(contents.folded, data.clone_count), contents.pairs);
     {
         StepProgress progress(shown, "assignments");
         // Near-identical partners are left out, as with an unsampled parent in

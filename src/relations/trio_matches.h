@@ -6,6 +6,7 @@
 #include "data/genotype_data.h"
 #include "data/locus_mask.h"
 #include "parentage/ordered_writer.h"
+#include "parentage/trio_tables.h"
 #include "relations/relation_options.h"
 
 namespace morvanti {
@@ -44,6 +45,12 @@ OrderedRunSettings relation_run_settings(const RelationOptions& options);
 void visit_trio_matches(const GenotypeData& data, const RelationOptions& options,
                         const std::function<void(const TrioMatch&)>& visit);
 void visit_trio_matches(const GenotypeData& data, const RelationOptions& options, const OrderedRunSettings& settings,
+                        const std::function<void(const TrioMatch&)>& visit);
+
+// The same from tables of the data built by_level, typed_only false and with
+// options.mismatches as their tolerance: the tests choose their sparse limit
+// and mask form to reach every way the search pairs parents.
+void visit_trio_matches(const TrioTables& tables, const RelationOptions& options, const OrderedRunSettings& settings,
                         const std::function<void(const TrioMatch&)>& visit);
 
 }  // namespace morvanti

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "data/allele_coding.h"
+#include "parentage/trio_tables.h"
 #include "reference_trio_matches.h"
 #include "stats/allele_frequencies.h"
 
@@ -104,6 +106,50 @@ TEST(TrioMatches, AgreeWithThePlainLoopsOnRandomData) {
     // The data sets must reach trios that pass and trios that fail somewhere.
     EXPECT_GT(failing, 0);
     EXPECT_GT(matches, failing);
+}
+
+// The search pairs two sparse parents through the candidates of the
+// candidates, a parent that is not sparse with the candidates of the other,
+// and two that are not with every offspring: sparse limits from 0 (most
+// clones not sparse) up, on every mask form, reach each of these ways, and
+// sets of more than 64 clones cross the word of the table rows.
+TEST(TrioMatches, AgreeWithThePlainLoopsForEverySparseLimitAndMaskForm) {
+    const Shape shapes[] = {
+        {"small data sets", 40, 3, 30, 8, 3},
+        {"larger data sets", 4, 65, 140, 10, 4},
+    };
+    std::mt19937 random(31);
+    int matches = 0;
+    for (const Shape& shape : shapes) {
+        for (int seed = 0; seed < shape.seeds; ++seed) {
+            const auto data = random_data(random, shape);
+            RelationOptions options;
+            options.mismatches = static_cast<int>(random() % 4);
+            options.min_loci = static_cast<int>(random() % 4);
+            const auto expected = reference::find_trio_matches(*data, options);
+            matches += static_cast<int>(expected.size());
+            for (const std::optional<int> limit : {std::optional<int>{0}, std::optional<int>{1},
+                                                   std::optional<int>{3}, std::optional<int>{}}) {
+                for (const MaskForm form : {MaskForm::vector_bytes, MaskForm::word_bytes, MaskForm::values}) {
+                    const OrderedRunSettings settings{1 + static_cast<int>(random() % 4),
+                                                      OrderedRunSettings::DEFAULT_HELD_LIMIT, InjectedFailure::none, 0};
+                    const TrioTables tables =
+                        build_trio_tables(*data, {options.mismatches, false, limit, form, true}, settings);
+                    std::vector<TrioMatch> actual;
+                    visit_trio_matches(tables, options, settings,
+                                       [&](const TrioMatch& match) { actual.push_back(match); });
+                    const std::string where = std::string(shape.what) + " " + std::to_string(seed) + ", limit " +
+                                              std::to_string(limit.value_or(-1)) + ", form " +
+                                              std::to_string(static_cast<int>(form)) + ", K " +
+                                              std::to_string(options.mismatches);
+                    ASSERT_EQ(actual.size(), expected.size()) << where;
+                    for (std::size_t m = 0; m < expected.size(); ++m)
+                        ASSERT_EQ(fields(actual[m]), fields(expected[m])) << where << ", match " << m;
+                }
+            }
+        }
+    }
+    EXPECT_GT(matches, 0);
 }
 
 TEST(TrioMatches, SameMatchesOnEveryThreadCountAndHeldLimitAndAfterAThreadRunsOutOfMemory) {

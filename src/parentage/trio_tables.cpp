@@ -1,7 +1,6 @@
 #include "parentage/trio_tables.h"
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 namespace morvanti {
@@ -38,15 +37,12 @@ void choose_form(const GenotypeData& data, std::optional<MaskForm> form, TrioTab
 
 // Makes the candidate list of parent x: the clones that lack its alleles at
 // no more than `slack` loci, and counts those that lack them at no more than
-// `close` and at none; `levels`, where given, gets the loci each one lacks
-// them at. Counting the loci of n masks for each of n parents is most of
+// `close` and at none. Counting the loci of n masks for each of n parents is most of
 // building the tables, so it is compiled twice, once for the processor's
 // bit count instruction.
-[[gnu::always_inline]] inline void list_candidates(TrioTables& tables, std::size_t x, int slack, int close,
-                                                   std::vector<std::uint8_t>* levels) {
+[[gnu::always_inline]] inline void list_candidates(TrioTables& tables, std::size_t x, int slack, int close) {
     std::vector<std::uint32_t>& list = tables.candidates[x];
     list.clear();
-    if (levels != nullptr) levels->clear();
     std::uint32_t close_ones = 0;
     std::uint32_t sharing = 0;
     for (std::size_t o = 0; o < tables.clone_count; ++o) {
@@ -54,7 +50,6 @@ void choose_form(const GenotypeData& data, std::optional<MaskForm> form, TrioTab
         const int lacks = std::popcount(tables.unshared(x, o));
         if (lacks > slack) continue;
         list.push_back(static_cast<std::uint32_t>(o));
-        if (levels != nullptr) levels->push_back(static_cast<std::uint8_t>(lacks));
         close_ones += lacks <= close ? 1 : 0;
         sharing += lacks == 0 ? 1 : 0;
     }
@@ -62,41 +57,15 @@ void choose_form(const GenotypeData& data, std::optional<MaskForm> form, TrioTab
     tables.sharing_candidates[x] = sharing;
 }
 
-MORVANTI_WITH_BIT_COUNT void list_candidates_in_hardware(TrioTables& tables, std::size_t x, int slack, int close,
-                                                         std::vector<std::uint8_t>* levels) {
-    list_candidates(tables, x, slack, close, levels);
+MORVANTI_WITH_BIT_COUNT void list_candidates_in_hardware(TrioTables& tables, std::size_t x, int slack, int close) {
+    list_candidates(tables, x, slack, close);
 }
 
-void list_candidates_plain(TrioTables& tables, std::size_t x, int slack, int close,
-                           std::vector<std::uint8_t>* levels) {
-    list_candidates(tables, x, slack, close, levels);
+void list_candidates_plain(TrioTables& tables, std::size_t x, int slack, int close) {
+    list_candidates(tables, x, slack, close);
 }
 
-// What a thread needs to order candidate lists by level.
-struct LevelScratch {
-    std::vector<std::uint8_t> levels;
-    std::vector<std::uint32_t> counts;
-    std::vector<std::uint32_t> ordered;
-};
-
-// Orders the list of x by level, then by class, keeping the order by
-// position within (a counting sort, stable), and records where each cell
-// starts.
-void order_by_level(TrioTables& tables, std::size_t x, LevelScratch& scratch) {
-    std::vector<std::uint32_t>& list = tables.candidates[x];
-    const auto key = [&](std::size_t at) {
-        return scratch.levels[at] * tables.class_count + tables.class_of(list[at]);
-    };
-    scratch.counts.assign(tables.cell_count + 1, 0);
-    for (std::size_t at = 0; at < list.size(); ++at) ++scratch.counts[key(at) + 1];
-    for (std::size_t k = 1; k < scratch.counts.size(); ++k) scratch.counts[k] += scratch.counts[k - 1];
-    std::copy(scratch.counts.begin(), scratch.counts.end(), &tables.cell_starts[x * (tables.cell_count + 1)]);
-    scratch.ordered.resize(list.size());
-    for (std::size_t at = 0; at < list.size(); ++at) scratch.ordered[scratch.counts[key(at)]++] = list[at];
-    list.assign(scratch.ordered.begin(), scratch.ordered.end());
-}
-
-void build_candidates(const GenotypeData& data, std::optional<int> sparse_limit, bool by_level,
+void build_candidates(const GenotypeData& data, std::optional<int> sparse_limit, bool lists,
                       const OrderedRunSettings& run, TrioTables& tables) {
     const std::size_t n = tables.clone_count;
     const LocusMask all_loci = data.locus_count == 64 ? ~LocusMask{0} : (LocusMask{1} << data.locus_count) - 1;
@@ -124,24 +93,17 @@ void build_candidates(const GenotypeData& data, std::optional<int> sparse_limit,
     }
     const int slack = tables.sparse_limit + tables.tolerance;
     const int close = std::min(slack, tables.tolerance + 1);
+    if (!lists) return;
     tables.candidates.assign(n, {});
     tables.close_candidates.assign(n, 0);
     tables.sharing_candidates.assign(n, 0);
-    if (by_level) {
-        tables.level_count = static_cast<std::size_t>(slack) + 1;
-        tables.class_count = static_cast<std::size_t>(tables.sparse_limit) + 2;
-        tables.cell_count = tables.level_count * tables.class_count;
-        tables.cell_starts.assign(n * (tables.cell_count + 1), 0);
-    }
-    const auto make_scratch = [] { return LevelScratch{}; };
+    const auto no_state = [] { return 0; };
     const bool hardware = counts_bits_in_hardware();
-    parallel_for<LevelScratch>(n, run, make_scratch, [&](std::size_t x, LevelScratch& scratch) {
-        std::vector<std::uint8_t>* levels = by_level ? &scratch.levels : nullptr;
+    parallel_for<int>(n, run, no_state, [&](std::size_t x, int) {
         if (hardware)
-            list_candidates_in_hardware(tables, x, slack, close, levels);
+            list_candidates_in_hardware(tables, x, slack, close);
         else
-            list_candidates_plain(tables, x, slack, close, levels);
-        if (by_level) order_by_level(tables, x, scratch);
+            list_candidates_plain(tables, x, slack, close);
     });
 }
 
@@ -180,7 +142,7 @@ TrioTables build_trio_tables(const GenotypeData& data, const TrioTableOptions& o
     const OrderedRunSettings loops = table_loop_settings(run, tables.clone_count);
     describe_clones(data, tables);
     choose_form(data, options.form, tables);
-    build_candidates(data, options.sparse_limit, options.by_level, loops, tables);
+    build_candidates(data, options.sparse_limit, options.candidate_lists, loops, tables);
     return tables;
 }
 
@@ -238,28 +200,6 @@ ParentStretches::ParentStretches(const TrioTables& tables, std::size_t bytes_per
         const std::size_t parents2 = n - parent1 - 1;
         first_[parent1 + 1] = first_[parent1] + (parents2 + step_[parent1] - 1) / step_[parent1];
     }
-}
-
-ParentStretches ParentStretches::by_parent(const TrioTables& tables, std::size_t bytes_per_trio) {
-    ParentStretches stretches;
-    const std::size_t n = tables.clone_count;
-    stretches.clone_count_ = n;
-    stretches.first_.assign(n + 1, 0);
-    stretches.step_.assign(n, 1);
-    for (std::size_t parent1 = 0; parent1 < n; ++parent1) {
-        const std::size_t parents2 = n - parent1 - 1;
-        // As above: sharing^2 / n trios pass per parent (2).
-        const double sharing = tables.sharing_candidates[parent1];
-        const double passing = sharing * sharing / static_cast<double>(std::max<std::size_t>(n, 1)) *
-                               static_cast<double>(bytes_per_trio) * static_cast<double>(parents2);
-        const double cuts = std::ceil(passing / static_cast<double>(OUTPUT_PER_STRETCH));
-        const std::size_t pieces = std::clamp<std::size_t>(
-            cuts < static_cast<double>(n) ? static_cast<std::size_t>(cuts) : n, 1, std::max<std::size_t>(parents2, 1));
-        stretches.step_[parent1] = std::max<std::size_t>(1, (parents2 + pieces - 1) / pieces);
-        stretches.first_[parent1 + 1] =
-            stretches.first_[parent1] + (parents2 + stretches.step_[parent1] - 1) / stretches.step_[parent1];
-    }
-    return stretches;
 }
 
 ParentStretch ParentStretches::operator[](std::size_t stretch) const {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -22,9 +21,9 @@ struct TrioTableOptions {
     // way the offspring of two parents are found and every form of the masks.
     std::optional<int> sparse_limit;
     std::optional<MaskForm> form;
-    // Each candidate list ordered by level instead of by position: see
-    // TrioTables::level_starts.
-    bool by_level = false;
+    // Without the lists the tables take room by the clones alone; a search
+    // that reads each clone's candidates once finds them as it goes.
+    bool candidate_lists = true;
 };
 
 // One clone as the trio tests see it.
@@ -66,7 +65,7 @@ struct TrioTables {
     // The candidate offspring of each parent, ascending: see
     // for_each_possible_offspring for why only they need to be looked at.
     int sparse_limit = 0;
-    std::vector<std::vector<std::uint32_t>> candidates;
+    std::vector<std::vector<std::uint32_t>> candidates;  // empty without candidate_lists
     // How many of each parent's candidates lack its alleles at no more than
     // K + 1 loci: about as many as are tried with a parent (2) that lacks an
     // allele at one locus at most, as most do. It sizes the stretches.
@@ -75,17 +74,7 @@ struct TrioTables {
     // locus where both are complete: with the candidates of a parent (2) they
     // are what passes the exclusion test, so they tell how often trios pass.
     std::vector<std::uint32_t> sharing_candidates;
-    // Tables built by_level: the candidates of clone p ordered by their level,
-    // the loci at which they lack p's alleles (0 to sparse_limit + K), within a
-    // level by their class, then by position. Class 0 holds the candidates
-    // that are not sparse, class c from 1 to sparse_limit + 1 those lacking
-    // sparse_limit + 1 - c loci (the most first). Cell (t, c) of p runs from
-    // cell_starts[p * (cell_count + 1) + t * class_count + c] to the start of
-    // the next cell. Empty otherwise.
-    std::size_t level_count = 0;
-    std::size_t class_count = 0;
-    std::size_t cell_count = 0;
-    std::vector<std::uint32_t> cell_starts;
+
     SharedMasks shared(std::size_t offspring, std::size_t parent) const {
         switch (form) {
             case MaskForm::vector_bytes:
@@ -106,19 +95,6 @@ struct TrioTables {
         return unshared(parent, offspring, shared(offspring, parent));
     }
     bool takes_part(std::size_t clone) const { return clones[clone].typed || !typed_only; }
-    // Where cell (level, class) of `clone` starts (by_level); the cell after
-    // the last is the end of the list.
-    std::size_t cell_start(std::size_t clone, std::size_t level, std::size_t cls) const {
-        return cell_starts[clone * (cell_count + 1) + level * class_count + cls];
-    }
-    // Where the candidates of `clone` at levels 0 to `level` end (by_level).
-    std::size_t levels_end(std::size_t clone, std::size_t level) const {
-        return cell_start(clone, std::min(level + 1, level_count), 0);
-    }
-    // The class of a clone in the lists.
-    std::size_t class_of(std::size_t clone) const {
-        return clones[clone].sparse ? static_cast<std::size_t>(sparse_limit + 1 - clones[clone].lacking) : 0;
-    }
 };
 
 // The tables of a data set, built on the threads that `run` allows.
@@ -223,19 +199,13 @@ class ParentStretches {
     // output stays in memory (OUTPUT_PER_STRETCH).
     explicit ParentStretches(const TrioTables& tables, std::size_t bytes_per_trio = 0);
 
-    // Stretches for a search whose work is by parent (1), not by pair of
-    // parents: one stretch a parent (1), cut only where the trios that pass
-    // would hold more than OUTPUT_PER_STRETCH of `bytes_per_trio` each.
-    static ParentStretches by_parent(const TrioTables& tables, std::size_t bytes_per_trio);
-
     static constexpr std::size_t OUTPUT_PER_STRETCH = OrderedRunSettings::DEFAULT_HELD_LIMIT / 2;
 
     std::size_t size() const { return first_.back(); }
     ParentStretch operator[](std::size_t stretch) const;
 
    private:
-    ParentStretches() = default;
-    std::size_t clone_count_ = 0;
+    std::size_t clone_count_;
     std::vector<std::size_t> first_;  // the first stretch of each parent (1), and the count at the end
     std::vector<std::size_t> step_;   // parents (2) a stretch
 };

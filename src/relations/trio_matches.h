@@ -47,7 +47,7 @@ void visit_trio_matches(const GenotypeData& data, const RelationOptions& options
 void visit_trio_matches(const GenotypeData& data, const RelationOptions& options, const OrderedRunSettings& settings,
                         const std::function<void(const TrioMatch&)>& visit);
 
-// The same from tables of the data built by_level, typed_only false and with
+// The same from tables of the data built with typed_only false and with
 // options.mismatches as their tolerance: the tests choose their sparse limit
 // and mask form to reach every way the search pairs parents.
 void visit_trio_matches(const TrioTables& tables, const RelationOptions& options, const OrderedRunSettings& settings,

@@ -134,7 +134,7 @@ TEST(TrioMatches, AgreeWithThePlainLoopsForEverySparseLimitAndMaskForm) {
                     const OrderedRunSettings settings{1 + static_cast<int>(random() % 4),
                                                       OrderedRunSettings::DEFAULT_HELD_LIMIT, InjectedFailure::none, 0};
                     const TrioTables tables =
-                        build_trio_tables(*data, {options.mismatches, false, limit, form, true}, settings);
+                        build_trio_tables(*data, {options.mismatches, false, limit, form}, settings);
                     std::vector<TrioMatch> actual;
                     visit_trio_matches(tables, options, settings,
                                        [&](const TrioMatch& match) { actual.push_back(match); });

@@ -158,7 +158,8 @@ void describe_trio(const TrioContext& context, const TrioMatch& match, NearTrio&
 }  // namespace
 
 void visit_near_trios(const GenotypeData& data, const RelationOptions& options,
-                      const std::function<void(const NearTrio&)>& visit) {
+                      const std::function<void(const NearTrio&)>& visit,
+                      const std::function<void(std::size_t)>& count) {
     // A trio passes at one locus at least, whatever M asks.
     RelationOptions search = options;
     search.min_loci = std::max(options.min_loci, 1);
@@ -169,7 +170,7 @@ void visit_near_trios(const GenotypeData& data, const RelationOptions& options,
     // The matches come in order as the search finds them; blocks of them are
     // described on the threads and handed on in order, so that only one
     // block of matches and descriptions is held at a time.
-    constexpr std::size_t BLOCK = std::size_t{1} << 16;
+    constexpr std::size_t BLOCK = std::size_t{1} << 14;
     std::vector<TrioMatch> matches;
     std::vector<NearTrio> block;
     const auto hand_on = [&] {
@@ -180,16 +181,23 @@ void visit_near_trios(const GenotypeData& data, const RelationOptions& options,
         for (const NearTrio& trio : block) visit(trio);
         matches.clear();
     };
-    visit_trio_matches(data, search, [&](const TrioMatch& match) {
-        matches.push_back(match);
-        if (matches.size() == BLOCK) hand_on();
-    });
+    visit_trio_matches(
+        data, search,
+        [&](const TrioMatch& match) {
+            matches.push_back(match);
+            if (matches.size() == BLOCK) hand_on();
+        },
+        count);
     if (!matches.empty()) hand_on();
 }
 
 std::vector<NearTrio> find_near_trios(const GenotypeData& data, const RelationOptions& options) {
     std::vector<NearTrio> trios;
-    visit_near_trios(data, options, [&](const NearTrio& trio) { trios.push_back(trio); });
+    // Room for all at once: growing by doubling would hold the old copy
+    // beside the new, half again as much.
+    visit_near_trios(
+        data, options, [&](const NearTrio& trio) { trios.push_back(trio); },
+        [&](std::size_t count) { trios.reserve(count); });
     return trios;
 }
 

@@ -70,8 +70,10 @@ std::vector<NearTrio> find_near_trios(const GenotypeData& data, const RelationOp
 
 // The same trios in the same order, handed to `visit` one by one without
 // holding all of them: for lists of millions (dense data, large K).
+// `count`, where given, is told how many there are before the first visit.
 void visit_near_trios(const GenotypeData& data, const RelationOptions& options,
-                      const std::function<void(const NearTrio&)>& visit);
+                      const std::function<void(const NearTrio&)>& visit,
+                      const std::function<void(std::size_t)>& count = {});
 
 // The repeat step of a locus: the most common difference between neighbouring
 // allele sizes of its table; of equally common differences the smallest (a

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <deque>
 #include <memory>
-#include <optional>
 
 #include "parentage/ordered_writer.h"
 #include "parentage/trio_tables.h"
@@ -109,7 +109,7 @@ void gather_near_clones(const TrioTables& tables, std::size_t c, std::vector<Nea
 // the loops over parents (1), parents (2) and offspring.
 class TrioMatchSearch final : public OrderedUnits {
    public:
-    TrioMatchSearch(const TrioTables& tables, const RelationOptions& options, std::vector<TrioMatch>& all)
+    TrioMatchSearch(const TrioTables& tables, const RelationOptions& options, std::deque<TrioMatch>& all)
         : tables_(tables), options_(options), all_(all) {
         for (std::size_t c = 0; c < tables.clone_count; ++c)
             if (!tables.clones[c].sparse && tables.takes_part(c)) not_sparse_.push_back(c);
@@ -282,7 +282,7 @@ class TrioMatchSearch final : public OrderedUnits {
 
     const TrioTables& tables_;
     const RelationOptions& options_;
-    std::vector<TrioMatch>& all_;
+    std::deque<TrioMatch>& all_;
     std::vector<std::size_t> not_sparse_;  // ascending, those taking part
     std::size_t per_unit_ = 64;
     std::size_t offspring_units_ = 0;
@@ -301,32 +301,41 @@ OrderedRunSettings relation_run_settings(const RelationOptions& options) {
 }
 
 void visit_trio_matches(const TrioTables& tables, const RelationOptions& options, const OrderedRunSettings& settings,
-                        const std::function<void(const TrioMatch&)>& visit) {
-    if (tables.clone_count < 3 || options.mismatches < 0) return;
-    std::vector<TrioMatch> all;
-    TrioMatchSearch search(tables, options, all);
-    OrderedWriter(search, settings).run();
+                        const std::function<void(const TrioMatch&)>& visit,
+                        const std::function<void(std::size_t)>& count) {
+    // A deque, so that the matches visited are let go block by block.
+    std::deque<TrioMatch> all;
+    if (tables.clone_count >= 3 && options.mismatches >= 0) {
+        TrioMatchSearch search(tables, options, all);
+        OrderedWriter(search, settings).run();
+    }
     std::sort(all.begin(), all.end(), [](const TrioMatch& a, const TrioMatch& b) {
         if (a.parent1 != b.parent1) return a.parent1 < b.parent1;
         if (a.parent2 != b.parent2) return a.parent2 < b.parent2;
         return a.offspring < b.offspring;
     });
-    for (const TrioMatch& match : all) visit(match);
+    if (count) count(all.size());
+    for (; !all.empty(); all.pop_front()) visit(all.front());
 }
 
 void visit_trio_matches(const GenotypeData& data, const RelationOptions& options, const OrderedRunSettings& settings,
-                        const std::function<void(const TrioMatch&)>& visit) {
-    if (data.clone_count < 3 || options.mismatches < 0) return;
+                        const std::function<void(const TrioMatch&)>& visit,
+                        const std::function<void(std::size_t)>& count) {
+    if (data.clone_count < 3 || options.mismatches < 0) {
+        if (count) count(0);
+        return;
+    }
     // Every clone takes part, typed or not, as in the plain loops over all
     // trios of distinct clones.
     const TrioTables tables =
         build_trio_tables(data, {options.mismatches, false, std::nullopt, std::nullopt, false}, settings);
-    visit_trio_matches(tables, options, settings, visit);
+    visit_trio_matches(tables, options, settings, visit, count);
 }
 
 void visit_trio_matches(const GenotypeData& data, const RelationOptions& options,
-                        const std::function<void(const TrioMatch&)>& visit) {
-    visit_trio_matches(data, options, relation_run_settings(options), visit);
+                        const std::function<void(const TrioMatch&)>& visit,
+                        const std::function<void(std::size_t)>& count) {
+    visit_trio_matches(data, options, relation_run_settings(options), visit, count);
 }
 
 std::vector<TrioMatch> find_trio_matches(const GenotypeData& data, const RelationOptions& options) {

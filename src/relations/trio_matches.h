@@ -35,22 +35,29 @@ std::vector<TrioMatch> find_trio_matches(const GenotypeData& data, const Relatio
                                          const OrderedRunSettings& settings);
 
 // Hands every match of find_trio_matches to `visit`, in the same order, as the
-// search goes, so that the matches need not all be held: only those of the
-// units in flight are (a few thousand trials' worth per thread). `visit` is
+// search goes, so that the matches need not all be held as they are found:
+// they are gathered (32 bytes each) and sorted before the first is visited,
+// and let go as they are visited. `visit` is
 // called by one thread at a time, not always the calling one; an exception it
 // throws ends the search and is thrown here.
 // The run settings of the near searches: their threads, no planted failure.
 OrderedRunSettings relation_run_settings(const RelationOptions& options);
 
+// `count`, where given, is told how many matches there are before the first
+// is visited.
 void visit_trio_matches(const GenotypeData& data, const RelationOptions& options,
-                        const std::function<void(const TrioMatch&)>& visit);
+                        const std::function<void(const TrioMatch&)>& visit,
+                        const std::function<void(std::size_t)>& count = {});
 void visit_trio_matches(const GenotypeData& data, const RelationOptions& options, const OrderedRunSettings& settings,
-                        const std::function<void(const TrioMatch&)>& visit);
+                        const std::function<void(const TrioMatch&)>& visit,
+                        const std::function<void(std::size_t)>& count = {});
 
 // The same from tables of the data built with typed_only false and with
-// options.mismatches as their tolerance: the tests choose their sparse limit
+// options.mismatches as their tolerance (their candidate lists are not read):
+// the tests choose their sparse limit
 // and mask form to reach every way the search pairs parents.
 void visit_trio_matches(const TrioTables& tables, const RelationOptions& options, const OrderedRunSettings& settings,
-                        const std::function<void(const TrioMatch&)>& visit);
+                        const std::function<void(const TrioMatch&)>& visit,
+                        const std::function<void(std::size_t)>& count = {});
 
 }  // namespace morvanti

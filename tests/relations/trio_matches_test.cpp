@@ -134,7 +134,7 @@ TEST(TrioMatches, AgreeWithThePlainLoopsForEverySparseLimitAndMaskForm) {
                     const OrderedRunSettings settings{1 + static_cast<int>(random() % 4),
                                                       OrderedRunSettings::DEFAULT_HELD_LIMIT, InjectedFailure::none, 0};
                     const TrioTables tables =
-                        build_trio_tables(*data, {options.mismatches, false, limit, form}, settings);
+                        build_trio_tables(*data, {options.mismatches, false, limit, form, false}, settings);
                     std::vector<TrioMatch> actual;
                     visit_trio_matches(tables, options, settings,
                                        [&](const TrioMatch& match) { actual.push_back(match); });
@@ -171,9 +171,9 @@ TEST(TrioMatches, SameMatchesOnEveryThreadCountAndHeldLimitAndAfterAThreadRunsOu
     }
 }
 
-// The matches handed on one by one as the search goes: the same ones in the
-// same order, never two visits at once, and a visitor's exception reaches the
-// caller.
+// The matches handed on one by one: their count first, then the same ones
+// in the same order, never two visits at once, and a visitor's exception
+// reaches the caller.
 TEST(TrioMatches, VisitedOneAtATimeInTheOrderOfTheList) {
     std::mt19937 random(11);
     const auto data = random_data(random, {"larger", 1, 90, 100, 8, 3});
@@ -186,13 +186,20 @@ TEST(TrioMatches, VisitedOneAtATimeInTheOrderOfTheList) {
             std::vector<TrioMatch> visited;
             std::atomic<int> visiting = 0;
             bool overlapped = false;
-            visit_trio_matches(*data, options, {threads, held_limit, InjectedFailure::none, 0},
-                               [&](const TrioMatch& match) {
-                                   overlapped = overlapped || ++visiting != 1;
-                                   visited.push_back(match);
-                                   --visiting;
-                               });
+            std::optional<std::size_t> told;
+            visit_trio_matches(
+                *data, options, {threads, held_limit, InjectedFailure::none, 0},
+                [&](const TrioMatch& match) {
+                    overlapped = overlapped || ++visiting != 1;
+                    visited.push_back(match);
+                    --visiting;
+                },
+                [&](std::size_t count) {
+                    EXPECT_TRUE(visited.empty()) << "the count comes before the first visit";
+                    told = count;
+                });
             EXPECT_FALSE(overlapped) << threads << " threads";
+            EXPECT_EQ(told, expected.size()) << threads << " threads";
             ASSERT_EQ(visited.size(), expected.size()) << threads << " threads, held limit " << held_limit;
             for (std::size_t m = 0; m < expected.size(); ++m)
                 ASSERT_EQ(fields(visited[m]), fields(expected[m])) << threads << " threads, match " << m;

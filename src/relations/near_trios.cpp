@@ -4,6 +4,7 @@
 #include <bit>
 #include <functional>
 #include <map>
+#include <stdexcept>
 
 #include "compare/genotype_mismatch.h"
 #include "relations/chance.h"
@@ -60,6 +61,13 @@ const char* failure_cause_text(FailureCause cause) {
             break;
     }
     return "mismatch";
+}
+
+void FailingLoci::push_back(const FailingLocus& failing) {
+    if (count_ == CAPACITY) throw std::length_error("more failing loci than a near trio holds");
+    loci_[count_] = static_cast<std::uint8_t>(failing.locus);
+    causes_[count_] = static_cast<std::uint8_t>(failing.cause);
+    ++count_;
 }
 
 int repeat_step(const LocusTable& locus) {

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "data/genotype_data.h"
@@ -12,7 +16,7 @@
 namespace morvanti {
 
 // Why a trio fails at one locus, as far as the genotypes can tell.
-enum class FailureCause {
+enum class FailureCause : std::uint8_t {
     null_allele,  // a parent and the offspring both homozygous, no allele shared
     repeat_step,  // an unsupplied offspring allele one repeat step from the completing parent's allele
     mismatch,     // anything else
@@ -27,6 +31,51 @@ struct FailingLocus {
     FailureCause cause = FailureCause::mismatch;
 };
 
+// The failing loci of a trio, held in the trio itself: at most K of them,
+// and K is 5 at the most. Lists of near trios run to millions, where a list
+// on the heap for each would cost more than the trio.
+class FailingLoci {
+   public:
+    static constexpr std::size_t CAPACITY = 8;
+
+    FailingLoci() = default;
+    FailingLoci(std::initializer_list<FailingLocus> loci) {
+        for (const FailingLocus& locus : loci) push_back(locus);
+    }
+
+    // Throws std::length_error beyond CAPACITY.
+    void push_back(const FailingLocus& failing);
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    FailingLocus operator[](std::size_t at) const {
+        return {loci_[at], static_cast<FailureCause>(causes_[at])};
+    }
+
+    class Iterator {
+       public:
+        using value_type = FailingLocus;
+        using difference_type = std::ptrdiff_t;
+        Iterator(const FailingLoci* loci, std::size_t at) : loci_(loci), at_(at) {}
+        FailingLocus operator*() const { return (*loci_)[at_]; }
+        Iterator& operator++() {
+            ++at_;
+            return *this;
+        }
+        bool operator==(const Iterator& other) const { return at_ == other.at_; }
+
+       private:
+        const FailingLoci* loci_;
+        std::size_t at_;
+    };
+    Iterator begin() const { return {this, 0}; }
+    Iterator end() const { return {this, count_}; }
+
+   private:
+    std::array<std::uint8_t, CAPACITY> loci_{};
+    std::array<std::uint8_t, CAPACITY> causes_{};
+    std::uint8_t count_ = 0;
+};
+
 // A trio (positions; parents unordered, parent1 < parent2) that fails the
 // exclusion test at 0 to K compared loci and passes at least M.
 struct NearTrio {
@@ -34,7 +83,6 @@ struct NearTrio {
     int parent2 = 0;
     int offspring = 0;
     LocusMask compared = 0;
-    std::vector<FailingLocus> failing;  // ascending loci
     // The five combined ratios over the passing loci, with the observed
     // frequencies and with their 95% upper limits.
     // parent1 is parent (1) of the ratios. A passing locus at which one of
@@ -43,9 +91,6 @@ struct NearTrio {
     RelationshipRatios observed;  // 1s without a rated locus
     RelationshipRatios upper;
     LocusMask unrated = 0;
-    // morvanti writes this trio in its parents file: it fails nowhere, its
-    // three clones are typed and differ pairwise (genotypes_differ).
-    bool in_parents_file = false;
     // Filled by the scoring of the lists (score_trios): the expected number
     // of unrelated parent pairs of the collection that fit this offspring as
     // well, the lod under the error model over
@@ -55,12 +100,16 @@ struct NearTrio {
     // false-discovery rate.
     double expected_pairs = 0;
     double lod = 0;
-    bool direction_open = false;
-    bool reciprocal = false;
+    DiscoveryRate rate;
     int offspring_group = -1;
     int parent1_group = -1;
     int parent2_group = -1;
-    DiscoveryRate rate;
+    FailingLoci failing;  // ascending loci
+    // morvanti writes this trio in its parents file: it fails nowhere, its
+    // three clones are typed and differ pairwise (genotypes_differ).
+    bool in_parents_file = false;
+    bool direction_open = false;
+    bool reciprocal = false;
 };
 
 // Frequencies must be stored. A trio needs one passing locus at least, also

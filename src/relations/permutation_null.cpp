@@ -153,7 +153,7 @@ Counts count_duos(const GenotypeData& data, const FrequencyTable& frequencies, d
 }
 
 // Trios of the shuffled folded collection, their lods added to the histogram.
-// The search hands the matches on one at a time; their lods are worked out
+// The search hands the matches on as it finds them; their lods are worked out
 // in blocks on the threads.
 Counts count_trios(const GenotypeData& data, const FrequencyTable& frequencies, double error_rate,
                    const RelationOptions& options, const LodPositions& positions, Histogram& histogram) {
@@ -176,7 +176,8 @@ Counts count_trios(const GenotypeData& data, const FrequencyTable& frequencies, 
         block.clear();
     };
     Counts counts;
-    visit_trio_matches(data, search, [&](const TrioMatch& match) {
+    // Only counted: the order of the search is enough.
+    visit_trio_matches_unordered(data, search, [&](const TrioMatch& match) {
         ++counts.near;
         if (match.failing == 0) ++counts.exact;
         if (positions.empty()) return;

@@ -105,12 +105,14 @@ void gather_near_clones(const TrioTables& tables, std::size_t c, std::vector<Nea
 // offspring.
 //
 // The units are stretches of offspring, then the parents that are not
-// sparse; their matches are gathered in order and sorted into the order of
-// the loops over parents (1), parents (2) and offspring.
+// sparse; their matches are handed on unit by unit, in the order of the
+// units, whatever the threads.
 class TrioMatchSearch final : public OrderedUnits {
    public:
-    TrioMatchSearch(const TrioTables& tables, const RelationOptions& options, std::deque<TrioMatch>& all)
-        : tables_(tables), options_(options), all_(all) {
+    // Each unit's matches, in the order of the units, go to `deliver`.
+    TrioMatchSearch(const TrioTables& tables, const RelationOptions& options,
+                    const std::function<void(const TrioMatch&)>& deliver)
+        : tables_(tables), options_(options), deliver_(deliver) {
         for (std::size_t c = 0; c < tables.clone_count; ++c)
             if (!tables.clones[c].sparse && tables.takes_part(c)) not_sparse_.push_back(c);
         // Up to 64 offspring a unit, a few hundred units at least, and fewer
@@ -153,7 +155,7 @@ class TrioMatchSearch final : public OrderedUnits {
     }
 
     bool deliver(std::size_t slot) override {
-        all_.insert(all_.end(), slots_[slot].begin(), slots_[slot].end());
+        for (const TrioMatch& match : slots_[slot]) deliver_(match);
         discard(slot);
         return true;
     }
@@ -282,7 +284,7 @@ class TrioMatchSearch final : public OrderedUnits {
 
     const TrioTables& tables_;
     const RelationOptions& options_;
-    std::deque<TrioMatch>& all_;
+    const std::function<void(const TrioMatch&)>& deliver_;
     std::vector<std::size_t> not_sparse_;  // ascending, those taking part
     std::size_t per_unit_ = 64;
     std::size_t offspring_units_ = 0;
@@ -303,12 +305,10 @@ OrderedRunSettings relation_run_settings(const RelationOptions& options) {
 void visit_trio_matches(const TrioTables& tables, const RelationOptions& options, const OrderedRunSettings& settings,
                         const std::function<void(const TrioMatch&)>& visit,
                         const std::function<void(std::size_t)>& count) {
-    // A deque, so that the matches visited are let go block by block.
+    // Gathered in a deque, so that the matches visited are let go block by
+    // block, and sorted into the order of the loops.
     std::deque<TrioMatch> all;
-    if (tables.clone_count >= 3 && options.mismatches >= 0) {
-        TrioMatchSearch search(tables, options, all);
-        OrderedWriter(search, settings).run();
-    }
+    visit_trio_matches_unordered(tables, options, settings, [&](const TrioMatch& match) { all.push_back(match); });
     std::sort(all.begin(), all.end(), [](const TrioMatch& a, const TrioMatch& b) {
         if (a.parent1 != b.parent1) return a.parent1 < b.parent1;
         if (a.parent2 != b.parent2) return a.parent2 < b.parent2;
@@ -316,6 +316,23 @@ void visit_trio_matches(const TrioTables& tables, const RelationOptions& options
     });
     if (count) count(all.size());
     for (; !all.empty(); all.pop_front()) visit(all.front());
+}
+
+void visit_trio_matches_unordered(const TrioTables& tables, const RelationOptions& options,
+                                  const OrderedRunSettings& settings,
+                                  const std::function<void(const TrioMatch&)>& visit) {
+    if (tables.clone_count < 3 || options.mismatches < 0) return;
+    TrioMatchSearch search(tables, options, visit);
+    OrderedWriter(search, settings).run();
+}
+
+void visit_trio_matches_unordered(const GenotypeData& data, const RelationOptions& options,
+                                  const std::function<void(const TrioMatch&)>& visit) {
+    if (data.clone_count < 3 || options.mismatches < 0) return;
+    const OrderedRunSettings settings = relation_run_settings(options);
+    const TrioTables tables =
+        build_trio_tables(data, {options.mismatches, false, std::nullopt, std::nullopt, false}, settings);
+    visit_trio_matches_unordered(tables, options, settings, visit);
 }
 
 void visit_trio_matches(const GenotypeData& data, const RelationOptions& options, const OrderedRunSettings& settings,

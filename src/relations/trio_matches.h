@@ -60,4 +60,13 @@ void visit_trio_matches(const TrioTables& tables, const RelationOptions& options
                         const std::function<void(const TrioMatch&)>& visit,
                         const std::function<void(std::size_t)>& count = {});
 
+// The same matches in an order of the search's own (by offspring, the same
+// for any thread count), handed on as the search finds them: nothing is held
+// but the matches of the units in flight. For those who only count them.
+void visit_trio_matches_unordered(const GenotypeData& data, const RelationOptions& options,
+                                  const std::function<void(const TrioMatch&)>& visit);
+void visit_trio_matches_unordered(const TrioTables& tables, const RelationOptions& options,
+                                  const OrderedRunSettings& settings,
+                                  const std::function<void(const TrioMatch&)>& visit);
+
 }  // namespace morvanti

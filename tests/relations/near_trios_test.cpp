@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <algorithm>
 #include <bit>
 #include <random>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 
@@ -193,6 +196,20 @@ void expect_same_trios(const std::vector<NearTrio>& fast, const std::vector<Near
             EXPECT_NEAR(fast[t].upper.values[v], slow[t].upper.values[v], 1e-9 * slow[t].upper.values[v]);
         }
     }
+}
+
+// A trio holds its failing loci itself, up to a capacity above the largest K.
+TEST(NearTrios, FailingLociKeepTheirOrderAndRefuseMoreThanTheyHold) {
+    FailingLoci failing{{3, FailureCause::null_allele}, {63, FailureCause::repeat_step}};
+    for (int k = 2; k < static_cast<int>(FailingLoci::CAPACITY); ++k) failing.push_back({k, FailureCause::mismatch});
+    ASSERT_EQ(failing.size(), FailingLoci::CAPACITY);
+    std::vector<std::pair<int, FailureCause>> seen;
+    for (const FailingLocus& f : failing) seen.emplace_back(f.locus, f.cause);
+    EXPECT_EQ(seen.front(), std::make_pair(3, FailureCause::null_allele));
+    EXPECT_EQ(seen[1], std::make_pair(63, FailureCause::repeat_step));
+    EXPECT_EQ(seen.back(), std::make_pair(static_cast<int>(FailingLoci::CAPACITY) - 1, FailureCause::mismatch));
+    EXPECT_THROW(failing.push_back({0, FailureCause::mismatch}), std::length_error);
+    EXPECT_GE(FailingLoci::CAPACITY, 5u);  // the largest K
 }
 
 TEST(NearTrios, AgreeWithStraightforwardLoopsOnRandomData) {

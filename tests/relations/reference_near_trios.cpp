@@ -24,6 +24,7 @@ std::vector<NearTrio> find_near_trios(const GenotypeData& data, const RelationOp
                 const CloneRecord& y = data.clones[static_cast<std::size_t>(b)];
                 const CloneRecord& o = data.clones[static_cast<std::size_t>(j)];
                 NearTrio trio;
+                std::vector<FailingLocus> failing;  // all of them, before the count is checked
                 trio.parent1 = i;
                 trio.parent2 = b;
                 trio.offspring = j;
@@ -42,7 +43,7 @@ std::vector<NearTrio> find_near_trios(const GenotypeData& data, const RelationOp
                     trio.compared |= LocusMask{1} << k;
                     if (!((carries(p, c.first) && carries(q, c.second)) ||
                           (carries(q, c.first) && carries(p, c.second)))) {
-                        trio.failing.push_back({k, failure_cause(locus, repeat_step(locus), p, q, c)});
+                        failing.push_back({k, failure_cause(locus, repeat_step(locus), p, q, c)});
                         continue;
                     }
                     ++passing;
@@ -67,9 +68,10 @@ std::vector<NearTrio> find_near_trios(const GenotypeData& data, const RelationOp
                         trio.upper.values[v] *= u.values[v];
                     }
                 }
-                if (static_cast<int>(trio.failing.size()) > options.mismatches || passing < options.min_loci ||
+                if (static_cast<int>(failing.size()) > options.mismatches || passing < options.min_loci ||
                     passing == 0)
                     continue;
+                for (const FailingLocus& locus : failing) trio.failing.push_back(locus);
                 trio.in_parents_file = trio.failing.empty() && x.typed_loci > 0 && y.typed_loci > 0 &&
                                        o.typed_loci > 0 && genotype_mismatch(x, o) > 0 && genotype_mismatch(y, o) > 0 &&
                                        genotype_mismatch(x, y) > 0;

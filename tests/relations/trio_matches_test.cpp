@@ -152,6 +152,34 @@ TEST(TrioMatches, AgreeWithThePlainLoopsForEverySparseLimitAndMaskForm) {
     EXPECT_GT(matches, 0);
 }
 
+// Unordered, the same matches in an order that no thread count changes.
+TEST(TrioMatches, UnorderedTheSameMatchesInTheSameOrderOnEveryThreadCount) {
+    std::mt19937 random(5);
+    const auto data = random_data(random, {"larger", 1, 90, 100, 8, 3});
+    RelationOptions options;
+    options.mismatches = 2;
+    const auto expected = reference::find_trio_matches(*data, options);
+    ASSERT_GT(expected.size(), 1000u);
+    std::vector<TrioMatch> first;
+    for (const int threads : {1, 2, 3, 8}) {
+        options.threads = threads;
+        std::vector<TrioMatch> visited;
+        visit_trio_matches_unordered(*data, options, [&](const TrioMatch& match) { visited.push_back(match); });
+        if (first.empty()) {
+            first = visited;
+            std::vector<TrioMatch> sorted = visited;
+            std::sort(sorted.begin(), sorted.end(),
+                      [](const TrioMatch& a, const TrioMatch& b) { return fields(a) < fields(b); });
+            ASSERT_EQ(sorted.size(), expected.size());
+            for (std::size_t m = 0; m < expected.size(); ++m) ASSERT_EQ(fields(sorted[m]), fields(expected[m]));
+            continue;
+        }
+        ASSERT_EQ(visited.size(), first.size()) << threads << " threads";
+        for (std::size_t m = 0; m < first.size(); ++m)
+            ASSERT_EQ(fields(visited[m]), fields(first[m])) << threads << " threads, match " << m;
+    }
+}
+
 TEST(TrioMatches, SameMatchesOnEveryThreadCountAndHeldLimitAndAfterAThreadRunsOutOfMemory) {
     std::mt19937 random(7);
     const auto data = random_data(random, {"larger", 1, 90, 100, 8, 3});

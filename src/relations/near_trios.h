@@ -118,7 +118,8 @@ struct NearTrio {
 std::vector<NearTrio> find_near_trios(const GenotypeData& data, const RelationOptions& options);
 
 // The same trios in the same order, handed to `visit` one by one without
-// holding all of them: for lists of millions (dense data, large K).
+// holding all of them (only the 32-byte matches they are made from, which
+// the search sorts first): for lists of millions (dense data, large K).
 // `count`, where given, is told how many there are before the first visit.
 void visit_near_trios(const GenotypeData& data, const RelationOptions& options,
                       const std::function<void(const NearTrio&)>& visit,

@@ -75,6 +75,14 @@ std::unique_ptr<GenotypeData> random_data(std::mt19937& random, const Shape& sha
 
 auto fields(const TrioMatch& m) { return std::tie(m.parent1, m.parent2, m.offspring, m.compared, m.failing); }
 
+// Fails at the first difference, saying where.
+void expect_same_matches(const std::vector<TrioMatch>& actual, const std::vector<TrioMatch>& expected,
+                         const std::string& where) {
+    ASSERT_EQ(actual.size(), expected.size()) << where;
+    for (std::size_t m = 0; m < expected.size(); ++m)
+        ASSERT_EQ(fields(actual[m]), fields(expected[m])) << where << ", match " << m;
+}
+
 TEST(TrioMatches, AgreeWithThePlainLoopsOnRandomData) {
     const Shape shapes[] = {
         {"small data sets", 150, 3, 30, 8, 3},
@@ -142,9 +150,7 @@ TEST(TrioMatches, AgreeWithThePlainLoopsForEverySparseLimitAndMaskForm) {
                                               std::to_string(limit.value_or(-1)) + ", form " +
                                               std::to_string(static_cast<int>(form)) + ", K " +
                                               std::to_string(options.mismatches);
-                    ASSERT_EQ(actual.size(), expected.size()) << where;
-                    for (std::size_t m = 0; m < expected.size(); ++m)
-                        ASSERT_EQ(fields(actual[m]), fields(expected[m])) << where << ", match " << m;
+                    ASSERT_NO_FATAL_FAILURE(expect_same_matches(actual, expected, where));
                 }
             }
         }
@@ -170,13 +176,10 @@ TEST(TrioMatches, UnorderedTheSameMatchesInTheSameOrderOnEveryThreadCount) {
             std::vector<TrioMatch> sorted = visited;
             std::sort(sorted.begin(), sorted.end(),
                       [](const TrioMatch& a, const TrioMatch& b) { return fields(a) < fields(b); });
-            ASSERT_EQ(sorted.size(), expected.size());
-            for (std::size_t m = 0; m < expected.size(); ++m) ASSERT_EQ(fields(sorted[m]), fields(expected[m]));
+            ASSERT_NO_FATAL_FAILURE(expect_same_matches(sorted, expected, "sorted"));
             continue;
         }
-        ASSERT_EQ(visited.size(), first.size()) << threads << " threads";
-        for (std::size_t m = 0; m < first.size(); ++m)
-            ASSERT_EQ(fields(visited[m]), fields(first[m])) << threads << " threads, match " << m;
+        ASSERT_NO_FATAL_FAILURE(expect_same_matches(visited, first, std::to_string(threads) + " threads"));
     }
 }
 

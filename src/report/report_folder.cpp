@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <system_error>
 
 #include "report/report_page.h"
@@ -215,6 +216,11 @@ std::string ReportBuild::start(const std::string& folder, const std::function<vo
     lock_path_ = parent_ + "/." + name_ + ".lock";
     arm_stop_cleanup();
     for (bool waited = false;;) {
+        // No signal may come between making the lock file and noting it, as
+        // the stop handler removes only what is noted; a signal that comes
+        // meanwhile is taken when they are let through again.
+        std::optional<StopSignalsHeld> signals_held;
+        signals_held.emplace();
         const int fd = ::open(lock_path_.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
         if (fd < 0) return "cannot lock output folder " + folder + " with " + lock_path_ + ": " + reason(errno);
         struct stat held;
@@ -224,10 +230,14 @@ std::string ReportBuild::start(const std::string& folder, const std::function<vo
         }
         int locked = ::flock(fd, LOCK_EX | LOCK_NB);
         if (locked != 0 && errno == EWOULDBLOCK) {
+            // The file is another run's; while this one waits, a signal
+            // stops it at once.
+            signals_held.reset();
             if (!waited && on_wait) on_wait();
             waited = true;
             do locked = ::flock(fd, LOCK_EX);
             while (locked != 0 && errno == EINTR);
+            signals_held.emplace();
         }
         if (locked != 0) {
             const int cause = errno;
@@ -332,8 +342,10 @@ void ReportBuild::settle(const std::string& leftover) {
 
 void ReportBuild::unlock() {
     if (lock_fd_ < 0) return;
-    set_stop_path(stop_cleanup.lock, {});
+    // The file goes and its note with it, no signal between.
+    const StopSignalsHeld held;
     ::unlink(lock_path_.c_str());
+    set_stop_path(stop_cleanup.lock, {});
     ::close(lock_fd_);
     lock_fd_ = -1;
 }

@@ -47,9 +47,7 @@ class FailingLoci {
     void push_back(const FailingLocus& failing);
     std::size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
-    FailingLocus operator[](std::size_t at) const {
-        return {loci_[at], static_cast<FailureCause>(causes_[at])};
-    }
+    FailingLocus operator[](std::size_t at) const { return {loci_[at], static_cast<FailureCause>(causes_[at])}; }
 
     class Iterator {
        public:

@@ -92,17 +92,17 @@ void gather_near_clones(const TrioTables& tables, std::size_t c, std::vector<Nea
 // unshared(y, o); in particular level(x) = popcount(unshared(x, o)) is at most
 // K plus the loci y lacks, and the other way round.
 //
-// Two sparse parents are therefore both candidates of o (see
-// for_each_possible_offspring) and are paired among o's candidates, which
-// are read once for o: two parents at a level of K at most all pair; a
-// parent y above K pairs only with parents that lack one locus of
-// unshared(y, o) at least and level(y) - K loci in all, at a level of K plus
-// the loci y lacks at most, which lists of the candidates lacking each locus,
-// by level and by the loci they lack, give at once (and only the lists of the
-// first K + 1 loci of unshared(y, o) need be read: x lacks all but K). A sparse parent with one
-// that is not is found from the candidates of the latter at the levels the
-// sparse one allows; two parents that are not sparse are tried with every
-// offspring.
+// Two sparse parents are therefore both near o (see
+// for_each_possible_offspring) and are paired among the clones near o, which
+// are gathered once for o: two at a level of K at most all pair; a clone y
+// above K pairs only with clones that lack one locus of unshared(y, o) at
+// least and level(y) - K loci in all, at a level of K plus the loci y lacks
+// at most, which lists of the near clones lacking each locus, by level and by
+// the loci they lack, give at once (only the lists of the first K + 1 loci of
+// unshared(y, o) need be read, as x lacks all but K of them). A sparse parent
+// with one that is not is found from the clones near the latter, at the
+// levels the sparse one allows; two parents that are not sparse are tried
+// with every offspring.
 //
 // The units are stretches of offspring, then the parents that are not
 // sparse; their matches are handed on unit by unit, in the order of the

@@ -136,8 +136,8 @@ TEST(TrioMatches, AgreeWithThePlainLoopsForEverySparseLimitAndMaskForm) {
             options.min_loci = static_cast<int>(random() % 4);
             const auto expected = reference::find_trio_matches(*data, options);
             matches += static_cast<int>(expected.size());
-            for (const std::optional<int> limit : {std::optional<int>{0}, std::optional<int>{1},
-                                                   std::optional<int>{3}, std::optional<int>{}}) {
+            for (const std::optional<int> limit :
+                 {std::optional<int>{0}, std::optional<int>{1}, std::optional<int>{3}, std::optional<int>{}}) {
                 for (const MaskForm form : {MaskForm::vector_bytes, MaskForm::word_bytes, MaskForm::values}) {
                     const OrderedRunSettings settings{1 + static_cast<int>(random() % 4),
                                                       OrderedRunSettings::DEFAULT_HELD_LIMIT, InjectedFailure::none, 0};

@@ -22,24 +22,22 @@ std::vector<DiscoveryRate> discovery_rates(const std::vector<double>& lods, cons
     std::vector<DiscoveryRate> rates(n);
     for (std::size_t i = 0; i < n && i < null_at_least.size(); ++i) rates[i].null_at_least = null_at_least[i];
 
+    // The lists come sorted already, strongest first: then the order is the
+    // list's own and the sort (and the room it takes) is not needed.
     std::vector<std::size_t> order(n);
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return stronger(lods[a], lods[b]); });
+    if (!std::is_sorted(lods.begin(), lods.end(), stronger))
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return stronger(lods[a], lods[b]); });
 
-    // Groups of equal lods, strongest first: [group_start[g], group_start[g + 1]).
-    std::vector<std::size_t> group_start;
-    for (std::size_t at = 0; at < n; ++at)
-        if (at == 0 || !same_lod(lods[order[at - 1]], lods[order[at]])) group_start.push_back(at);
-    group_start.push_back(n);
-
-    // From the weakest group up, the running minimum of q over the group and
-    // every weaker one. On equal values an estimate wins over a bound.
+    // Groups of equal lods, from the weakest up: [from, to). Over them the
+    // running minimum of q over the group and every weaker one. On equal
+    // values an estimate wins over a bound.
     double best = 1.0;
     bool best_is_bound = false;
-    for (std::size_t g = group_start.size() - 1; g-- > 0;) {
-        const std::size_t from = group_start[g];
-        const std::size_t to = group_start[g + 1];
+    for (std::size_t to = n; to > 0;) {
+        std::size_t from = to - 1;
+        while (from > 0 && same_lod(lods[order[from - 1]], lods[order[to - 1]])) --from;
         const double rank = static_cast<double>(to);  // every row of this group and the stronger ones
         for (std::size_t at = from; at < to; ++at) {
             const double at_least = rates[order[at]].null_at_least;
@@ -54,6 +52,7 @@ std::vector<DiscoveryRate> discovery_rates(const std::vector<double>& lods, cons
             rates[order[at]].fdr = best;
             rates[order[at]].fdr_bound = best_is_bound;
         }
+        to = from;
     }
     return rates;
 }

@@ -48,6 +48,13 @@ TEST(DiscoveryRates, RankTiesBoundsCapAndMinimumOverWeakerRows) {
          10,
          {0.12, 0.1, 0.5, 0.12, 1, 0.12},
          {false, true, false, false, false, false}},
+        // The same rows as a list gives them, strongest first (no sort).
+        {"mixed, in order",
+         {5, 3, 3, 1, -INF, NaN},
+         {0, 0.6, 0.6, 0.48, 2.5, 9},
+         10,
+         {0.1, 0.12, 0.12, 0.12, 0.5, 1},
+         {true, false, false, false, false, false}},
         // Twenty runs, nothing reached: bounds 1/20 and 1/40, the weaker one
         // taken by both rows.
         {"all bounds", {2, 1}, {0, 0}, 20, {0.025, 0.025}, {true, true}},

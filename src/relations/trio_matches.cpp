@@ -28,6 +28,7 @@ struct SearchScratch {
     std::vector<std::uint32_t> low;    // the parents at a level of K at most
     std::vector<std::uint32_t> cells;  // where each cell of `lacking` starts
     std::vector<std::uint32_t> lacking;
+    std::vector<SharedMasks> not_sparse_shared;  // with each parent that is not sparse
 };
 
 // The clones that can be in a trio with clone c (see
@@ -46,10 +47,11 @@ template <Side side>
     const LocusMask present_c = tables.clones[c].present;
     for (std::size_t other = 0; other < tables.clone_count; ++other) {
         if (other == c || !tables.takes_part(other)) continue;
-        if (side == Side::parents && !tables.clones[other].sparse) continue;
+        if constexpr (side == Side::parents)
+            if (!tables.clones[other].sparse) continue;
         NearClone found;
         found.clone = static_cast<std::uint32_t>(other);
-        if (side == Side::parents) {
+        if constexpr (side == Side::parents) {
             found.shared = tables.shared(c, other);
             found.unshared = tables.unshared(other, c, found.shared);
         } else {
@@ -150,7 +152,7 @@ class TrioMatchSearch final : public OrderedUnits {
         for (std::size_t o = unit * per_unit_; o < end; ++o) {
             if (!tables_.takes_part(o)) continue;
             sparse_parents_of(o, scratch, out);
-            parents_not_sparse(o, out);
+            parents_not_sparse(o, scratch, out);
         }
     }
 
@@ -246,15 +248,18 @@ class TrioMatchSearch final : public OrderedUnits {
         }
     }
 
-    // Two parents that are not sparse: with every offspring.
-    void parents_not_sparse(std::size_t o, std::vector<TrioMatch>& out) const {
+    // Two parents that are not sparse: with every offspring, the masks of
+    // each with o made once.
+    void parents_not_sparse(std::size_t o, SearchScratch& scratch, std::vector<TrioMatch>& out) const {
+        std::vector<SharedMasks>& with = scratch.not_sparse_shared;
+        with.clear();
+        for (const std::size_t parent : not_sparse_) with.push_back(tables_.shared(o, parent));
         for (std::size_t i = 0; i < not_sparse_.size(); ++i) {
             const std::size_t x = not_sparse_[i];
             if (x == o) continue;
-            const SharedMasks with_x = tables_.shared(o, x);
             for (std::size_t j = i + 1; j < not_sparse_.size(); ++j) {
                 const std::size_t y = not_sparse_[j];
-                if (y != o) test(x, y, o, with_x, tables_.shared(o, y), out);
+                if (y != o) test(x, y, o, with[i], with[j], out);
             }
         }
     }
@@ -294,6 +299,12 @@ class TrioMatchSearch final : public OrderedUnits {
     std::vector<std::unique_ptr<SearchScratch>> threads_;
 };
 
+// The tables the search reads: every clone takes part, typed or not, as in
+// the plain loops over all trios of distinct clones, and no candidate lists.
+TrioTables search_tables(const GenotypeData& data, const RelationOptions& options, const OrderedRunSettings& settings) {
+    return build_trio_tables(data, {options.mismatches, false, std::nullopt, std::nullopt, false}, settings);
+}
+
 }  // namespace
 
 OrderedRunSettings relation_run_settings(const RelationOptions& options) {
@@ -330,9 +341,7 @@ void visit_trio_matches_unordered(const GenotypeData& data, const RelationOption
                                   const std::function<void(const TrioMatch&)>& visit) {
     if (data.clone_count < 3 || options.mismatches < 0) return;
     const OrderedRunSettings settings = relation_run_settings(options);
-    const TrioTables tables =
-        build_trio_tables(data, {options.mismatches, false, std::nullopt, std::nullopt, false}, settings);
-    visit_trio_matches_unordered(tables, options, settings, visit);
+    visit_trio_matches_unordered(search_tables(data, options, settings), options, settings, visit);
 }
 
 void visit_trio_matches(const GenotypeData& data, const RelationOptions& options, const OrderedRunSettings& settings,
@@ -342,11 +351,7 @@ void visit_trio_matches(const GenotypeData& data, const RelationOptions& options
         if (count) count(0);
         return;
     }
-    // Every clone takes part, typed or not, as in the plain loops over all
-    // trios of distinct clones.
-    const TrioTables tables =
-        build_trio_tables(data, {options.mismatches, false, std::nullopt, std::nullopt, false}, settings);
-    visit_trio_matches(tables, options, settings, visit, count);
+    visit_trio_matches(search_tables(data, options, settings), options, settings, visit, count);
 }
 
 void visit_trio_matches(const GenotypeData& data, const RelationOptions& options,

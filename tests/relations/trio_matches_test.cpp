@@ -194,9 +194,8 @@ TEST(TrioMatches, SameMatchesOnEveryThreadCountAndHeldLimitAndAfterAThreadRunsOu
         for (const std::size_t held_limit : {std::size_t{1}, OrderedRunSettings::DEFAULT_HELD_LIMIT}) {
             const InjectedFailure failure = threads > 1 ? InjectedFailure::out_of_memory : InjectedFailure::none;
             const auto actual = find_trio_matches(*data, options, {threads, held_limit, failure, 5});
-            ASSERT_EQ(actual.size(), expected.size()) << threads << " threads, held limit " << held_limit;
-            for (std::size_t m = 0; m < expected.size(); ++m)
-                ASSERT_EQ(fields(actual[m]), fields(expected[m])) << threads << " threads, match " << m;
+            ASSERT_NO_FATAL_FAILURE(expect_same_matches(
+                actual, expected, std::to_string(threads) + " threads, held limit " + std::to_string(held_limit)));
         }
         EXPECT_THROW(find_trio_matches(*data, options, {threads, 1, InjectedFailure::error, 3}), InjectedError);
     }

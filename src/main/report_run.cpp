@@ -3,6 +3,27 @@
 // write the tables and the summary.
 #include "main/report_run.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+namespace morvanti {
+namespace {
+
+// The command-line library builds its validators as the program starts,
+// before main. Where memory is too short even for that, the exception cannot
+// be made and the program would abort: it ends with the message of memory
+// that ran out and status 1 instead. report_run puts the usual handler back.
+[[noreturn]] void end_without_memory_at_start() {
+    std::fputs("morvanti-report: Memory could not be allocated\n", stderr);
+    std::_Exit(1);
+}
+
+const std::terminate_handler usual_terminate = std::set_terminate(end_without_memory_at_start);
+
+}  // namespace
+}  // namespace morvanti
+
 #include <CLI/CLI.hpp>
 #include <csignal>
 #include <cstdint>
@@ -306,6 +327,7 @@ int run_report(int argc, char** argv) {
 }  // namespace
 
 int report_run(int argc, char** argv) {
+    std::set_terminate(usual_terminate);
     // A closed standard output or a file over the size limit is a failed
     // write with its message and status, not the end of the process.
     std::signal(SIGPIPE, SIG_IGN);

@@ -107,17 +107,15 @@ FailureCause failure_cause(const LocusTable& locus, int step, const AllelePair& 
     return FailureCause::mismatch;
 }
 
-namespace {
-
-// What describing a trio needs of the data, made once.
-struct TrioContext {
-    const GenotypeData& data;
-    std::vector<int> steps;                   // repeat step per locus
-    std::vector<std::vector<double>> limits;  // upper limit per locus and allele
-};
+TrioContext trio_context(const GenotypeData& data) {
+    TrioContext context{&data, {}, upper_limits(data)};
+    for (int k = 0; k < data.locus_count; ++k)
+        context.steps.push_back(repeat_step(data.loci[static_cast<std::size_t>(k)]));
+    return context;
+}
 
 void describe_trio(const TrioContext& context, const TrioMatch& match, NearTrio& trio) {
-    const GenotypeData& data = context.data;
+    const GenotypeData& data = *context.data;
     const CloneRecord& x = data.clones[static_cast<std::size_t>(match.parent1)];
     const CloneRecord& y = data.clones[static_cast<std::size_t>(match.parent2)];
     const CloneRecord& o = data.clones[static_cast<std::size_t>(match.offspring)];
@@ -163,17 +161,13 @@ void describe_trio(const TrioContext& context, const TrioMatch& match, NearTrio&
                            genotypes_differ(x, o) && genotypes_differ(y, o) && genotypes_differ(x, y);
 }
 
-}  // namespace
-
 void visit_near_trios(const GenotypeData& data, const RelationOptions& options,
                       const std::function<void(const NearTrio&)>& visit,
                       const std::function<void(std::size_t)>& count) {
     // A trio passes at one locus at least, whatever M asks.
     RelationOptions search = options;
     search.min_loci = std::max(options.min_loci, 1);
-    TrioContext context{data, {}, upper_limits(data)};
-    for (int k = 0; k < data.locus_count; ++k)
-        context.steps.push_back(repeat_step(data.loci[static_cast<std::size_t>(k)]));
+    const TrioContext context = trio_context(data);
 
     // The matches come in order as the search finds them; blocks of them are
     // described on the threads and handed on in order, so that only one

@@ -12,6 +12,7 @@
 #include "parentage/relationship_ratios.h"
 #include "relations/discovery_rate.h"
 #include "relations/relation_options.h"
+#include "relations/trio_matches.h"
 
 namespace morvanti {
 
@@ -109,6 +110,21 @@ struct NearTrio {
     bool direction_open = false;
     bool reciprocal = false;
 };
+
+// What describing a trio needs of the data (frequencies stored), made once
+// for a list: the data, the repeat step of each locus and the 95% upper
+// limit of each allele's frequency.
+struct TrioContext {
+    const GenotypeData* data = nullptr;
+    std::vector<int> steps;
+    std::vector<std::vector<double>> limits;
+};
+TrioContext trio_context(const GenotypeData& data);
+
+// The trio of a match of the trio search (see trio_matches.h), its scores
+// left unset: failing loci and their causes, the ratios and the flag of the
+// parents file. `trio` is overwritten whole.
+void describe_trio(const TrioContext& context, const TrioMatch& match, NearTrio& trio);
 
 // Frequencies must be stored. A trio needs one passing locus at least, also
 // when M is 0 (so morvanti's trios without any compared locus are not listed).

@@ -4,7 +4,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <unordered_set>
 
 #include "parentage/ordered_writer.h"
 #include "relations/chance_sums.h"
@@ -116,53 +115,63 @@ void score_duos(std::vector<Duo>& duos, const FoldedCollection& folded, const Re
     });
 }
 
-void score_trios(std::vector<NearTrio>& trios, const FoldedCollection& folded, const RelationOptions& options,
-                 double error_rate) {
+TrioScoring trio_scoring(const std::vector<TrioMatch>& matches, const FoldedCollection& folded,
+                         const RelationOptions& options, double error_rate) {
+    TrioScoring scoring;
+    scoring.data = folded.data.get();
+    scoring.frequencies = folded.frequencies;
+    scoring.original = folded.original;
+    scoring.group_of = folded.group_of;
+    scoring.options = options;
+    scoring.error_rate = error_rate;
     const GenotypeData& data = *folded.data;
     std::vector<char> asked(static_cast<std::size_t>(std::max(data.clone_count, 0)), 0);
-    std::unordered_set<std::uint64_t> edges;
-    for (const NearTrio& trio : trios) {
-        asked[static_cast<std::size_t>(trio.offspring)] = 1;
-        edges.insert(edge(trio.parent1, trio.offspring));
-        edges.insert(edge(trio.parent2, trio.offspring));
+    scoring.edges.reserve(2 * matches.size());
+    for (const TrioMatch& match : matches) {
+        asked[static_cast<std::size_t>(match.offspring)] = 1;
+        scoring.edges.push_back(edge(match.parent1, match.offspring));
+        scoring.edges.push_back(edge(match.parent2, match.offspring));
     }
-    const auto expected = expected_by_clone(asked, folded, options, expected_parent_pairs);
-    const auto no_state = [] { return 0; };
-    parallel_for<int>(trios.size(), relation_run_settings(options), no_state, [&](std::size_t at, int) {
-        NearTrio& trio = trios[at];
-        const CloneRecord& x = clone_of(data, trio.parent1);
-        const CloneRecord& y = clone_of(data, trio.parent2);
-        const CloneRecord& o = clone_of(data, trio.offspring);
-        trio.lod = trio_lod(folded.frequencies, error_rate, x, y, o, trio.compared);
-        trio.expected_pairs = expected_at(expected, trio.offspring, static_cast<int>(trio.failing.size()));
-        trio.direction_open = passes_as_offspring(o, y, x, trio.compared, options) ||
-                              passes_as_offspring(o, x, y, trio.compared, options);
-        trio.reciprocal =
-            edges.count(edge(trio.offspring, trio.parent1)) > 0 || edges.count(edge(trio.offspring, trio.parent2)) > 0;
-        trio.parent1 = folded.original[static_cast<std::size_t>(trio.parent1)];
-        trio.parent2 = folded.original[static_cast<std::size_t>(trio.parent2)];
-        trio.offspring = folded.original[static_cast<std::size_t>(trio.offspring)];
-        trio.parent1_group = folded.group_of[static_cast<std::size_t>(trio.parent1)];
-        trio.parent2_group = folded.group_of[static_cast<std::size_t>(trio.parent2)];
-        trio.offspring_group = folded.group_of[static_cast<std::size_t>(trio.offspring)];
-    });
-    std::sort(trios.begin(), trios.end(), [](const NearTrio& a, const NearTrio& b) {
-        const double x = sort_key(a.lod);
-        const double y = sort_key(b.lod);
-        if (x != y) return x > y;
-        if (a.offspring != b.offspring) return a.offspring < b.offspring;
-        if (a.parent1 != b.parent1) return a.parent1 < b.parent1;
-        return a.parent2 < b.parent2;
-    });
+    // A sorted list, not a hash set: on dense data there are millions.
+    std::sort(scoring.edges.begin(), scoring.edges.end());
+    scoring.edges.erase(std::unique(scoring.edges.begin(), scoring.edges.end()), scoring.edges.end());
+    scoring.edges.shrink_to_fit();
+    scoring.expected = expected_by_clone(asked, folded, options, expected_parent_pairs);
+    return scoring;
 }
 
-void rate_discoveries(std::vector<Duo>& duos, std::vector<NearTrio>& trios, const PermutationNull& null) {
+double match_lod(const TrioScoring& scoring, const TrioMatch& match) {
+    const GenotypeData& data = *scoring.data;
+    return trio_lod(scoring.frequencies, scoring.error_rate, clone_of(data, match.parent1),
+                    clone_of(data, match.parent2), clone_of(data, match.offspring), match.compared);
+}
+
+void score_trio(const TrioScoring& scoring, double lod, NearTrio& trio) {
+    const GenotypeData& data = *scoring.data;
+    const CloneRecord& x = clone_of(data, trio.parent1);
+    const CloneRecord& y = clone_of(data, trio.parent2);
+    const CloneRecord& o = clone_of(data, trio.offspring);
+    const auto listed = [&](int parent, int offspring) {
+        return std::binary_search(scoring.edges.begin(), scoring.edges.end(), edge(parent, offspring));
+    };
+    trio.lod = lod;
+    trio.expected_pairs = expected_at(scoring.expected, trio.offspring, static_cast<int>(trio.failing.size()));
+    trio.direction_open = passes_as_offspring(o, y, x, trio.compared, scoring.options) ||
+                          passes_as_offspring(o, x, y, trio.compared, scoring.options);
+    trio.reciprocal = listed(trio.offspring, trio.parent1) || listed(trio.offspring, trio.parent2);
+    trio.parent1 = scoring.original[static_cast<std::size_t>(trio.parent1)];
+    trio.parent2 = scoring.original[static_cast<std::size_t>(trio.parent2)];
+    trio.offspring = scoring.original[static_cast<std::size_t>(trio.offspring)];
+    trio.parent1_group = scoring.group_of[static_cast<std::size_t>(trio.parent1)];
+    trio.parent2_group = scoring.group_of[static_cast<std::size_t>(trio.parent2)];
+    trio.offspring_group = scoring.group_of[static_cast<std::size_t>(trio.offspring)];
+}
+
+void rate_discoveries(std::vector<Duo>& duos, ListedTrios& trios, const PermutationNull& null) {
     if (null.permutations <= 0) return;
     const std::vector<DiscoveryRate> duo_rates = discovery_rates(duo_lods(duos), null.duo_at_least, null.permutations);
     for (std::size_t i = 0; i < duos.size() && i < duo_rates.size(); ++i) duos[i].rate = duo_rates[i];
-    const std::vector<DiscoveryRate> trio_rates =
-        discovery_rates(trio_lods(trios), null.trio_at_least, null.permutations);
-    for (std::size_t i = 0; i < trios.size() && i < trio_rates.size(); ++i) trios[i].rate = trio_rates[i];
+    trios.rates = discovery_rates(trios.lods, null.trio_at_least, null.permutations);
 }
 
 std::vector<LocusMask> present_masks(const GenotypeData& data) {
@@ -185,11 +194,5 @@ std::vector<double> duo_lods(const std::vector<Duo>& duos) {
     return lods;
 }
 
-std::vector<double> trio_lods(const std::vector<NearTrio>& trios) {
-    std::vector<double> lods;
-    lods.reserve(trios.size());
-    for (const NearTrio& trio : trios) lods.push_back(trio.lod);
-    return lods;
-}
 
 }  // namespace morvanti

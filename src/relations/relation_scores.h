@@ -1,14 +1,17 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "relations/chance.h"
 #include "relations/duos.h"
 #include "relations/near_identity.h"
+#include "relations/listed_trios.h"
 #include "relations/near_trios.h"
 #include "relations/permutation_null.h"
 #include "relations/relation_options.h"
 #include "relations/synonym_folding.h"
+#include "relations/trio_matches.h"
 
 namespace morvanti {
 
@@ -22,25 +25,50 @@ namespace morvanti {
 void score_pairs(std::vector<IdentityPair>& pairs, const GenotypeData& whole, const FrequencyTable& frequencies,
                  const std::vector<LocusChances>& chances, double error_rate, int threads);
 
-// Duos and trios found on the folded collection: their clones named by their
+// Duos found on the folded collection: their clones named by their
 // positions in the data file afterwards, scored, given the expected number of
-// unrelated candidates that fit as well, flagged (trios: direction,
-// reciprocal), and sorted by lod, strongest first (ties by the positions:
-// duos by first, then second; trios by offspring, then parent 1, then
-// parent 2).
+// unrelated candidates that fit as well, and sorted by lod, strongest first
+// (ties by first, then second).
 void score_duos(std::vector<Duo>& duos, const FoldedCollection& folded, const RelationOptions& options,
                 double error_rate);
-void score_trios(std::vector<NearTrio>& trios, const FoldedCollection& folded, const RelationOptions& options,
-                 double error_rate);
 
-// The false-discovery rates of the scored duos and trios from the null.
-void rate_discoveries(std::vector<Duo>& duos, std::vector<NearTrio>& trios, const PermutationNull& null);
+// What scoring the trios of one list needs, made once for the list from its
+// matches (folded positions): the expected numbers of unrelated parent pairs
+// that fit each offspring, and every parent-offspring edge of the list. It
+// refers to the folded genotypes (held on the heap, so the collection may
+// move) and copies the rest of the collection it needs.
+struct TrioScoring {
+    const GenotypeData* data = nullptr;  // folded
+    FrequencyTable frequencies;
+    std::vector<int> original;  // as in FoldedCollection
+    std::vector<int> group_of;
+    RelationOptions options;
+    double error_rate = 0.01;
+    std::vector<std::vector<double>> expected;  // per folded clone, by failing loci
+    std::vector<std::uint64_t> edges;           // parent << 32 | offspring, sorted
+};
+TrioScoring trio_scoring(const std::vector<TrioMatch>& matches, const FoldedCollection& folded,
+                         const RelationOptions& options, double error_rate);
+
+// The lod of a match under the error model, over every compared locus.
+double match_lod(const TrioScoring& scoring, const TrioMatch& match);
+
+// Scores a described trio of the list (folded positions) with its lod: the
+// expected pairs, whether another of its clones also passes as the offspring
+// (direction open), whether the offspring is listed as a parent of one of its
+// parents (reciprocal), and the synonym groups; its clones are named by their
+// positions in the data file afterwards.
+void score_trio(const TrioScoring& scoring, double lod, NearTrio& trio);
+
+// The false-discovery rates of the scored duos and the listed trios from the
+// null.
+void rate_discoveries(std::vector<Duo>& duos, ListedTrios& trios, const PermutationNull& null);
 
 // The loci at which each clone has both alleles.
 std::vector<LocusMask> present_masks(const GenotypeData& data);
 
-// The lods of the scored lists, in their order, for the permutation null.
+// The lods of the scored duos, in their order, for the permutation null (the
+// listed trios hold theirs).
 std::vector<double> duo_lods(const std::vector<Duo>& duos);
-std::vector<double> trio_lods(const std::vector<NearTrio>& trios);
 
 }  // namespace morvanti

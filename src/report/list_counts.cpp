@@ -18,8 +18,8 @@ ListCounts list_counts(const ReportContents& contents) {
         counts.duos_likelier_sibs += std::max(s.lod_full_sibs, s.lod_half_sibs) > s.lod_parent_offspring ? 1 : 0;
         counts.duos_likelier_same += s.lod_same > s.lod_parent_offspring ? 1 : 0;
     }
-    counts.trios = {"Trios", contents.trios.size(), 0, e.trios_exact.value, e.trios_near.value, e.tested_trios};
-    for (const NearTrio& trio : contents.trios) counts.trios.exact += trio.failing.empty() ? 1 : 0;
+    counts.trios = {"Trios", trio_count(contents.trios), contents.trios.exact, e.trios_exact.value,
+                    e.trios_near.value, e.tested_trios};
     return counts;
 }
 

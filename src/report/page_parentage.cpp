@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "format/table_number.h"
+#include "relations/listed_trios.h"
 #include "relations/near_trios.h"
 #include "report/list_counts.h"
 #include "report/page_list_chance.h"
@@ -30,8 +31,22 @@ std::string rate_text(const DiscoveryRate& rate, bool rated) {
     return (rate.fdr_bound ? "&lt;" : "") + table_exponent(rate.fdr);
 }
 
-void put_trio_table(Page& page, const std::vector<int>& rows, bool near) {
+// The strongest trios of the list that fail nowhere (near false) or
+// somewhere (near true), as many as the page shows.
+std::vector<NearTrio> shown_trios(const ListedTrios& list, bool near) {
+    const std::size_t all = near ? trio_count(list) - list.exact : list.exact;
+    const std::size_t wanted = shown_rows(all);
+    std::vector<std::size_t> positions;
+    positions.reserve(wanted);
+    for (std::size_t at = 0; at < trio_count(list) && positions.size() < wanted; ++at)
+        if (trio_exact(list, at) != near) positions.push_back(at);
+    return trios_at(list, positions);
+}
+
+void put_trio_table(Page& page, bool near) {
     const ReportContents& c = page.contents;
+    const std::vector<NearTrio> rows = shown_trios(c.trios, near);
+    const std::size_t all = near ? trio_count(c.trios) - c.trios.exact : c.trios.exact;
     open_table(page, near ? "sortable near-trios" : "sortable trios");
     page.out.put(
         "<thead><tr><th>Offspring</th><th>Parent (1)</th><th>Parent (2)</th>"
@@ -47,9 +62,7 @@ void put_trio_table(Page& page, const std::vector<int>& rows, bool near) {
     if (!near) page.out.put("<th>In parents file</th>");
     page.out.put("<th>Direction</th><th>Reciprocal</th>");
     page.out.put("</tr></thead>\n<tbody>\n");
-    const std::size_t shown = shown_rows(rows.size());
-    for (std::size_t i = 0; i < shown; ++i) {
-        const NearTrio& trio = c.trios[static_cast<std::size_t>(rows[i])];
+    for (const NearTrio& trio : rows) {
         page.out.put(near ? "<tr class=\"near-trio\"" : "<tr class=\"trio\"");
         page.out.put(" data-clones=\"");
         page.out.put_int(trio.offspring + 1);
@@ -97,7 +110,7 @@ void put_trio_table(Page& page, const std::vector<int>& rows, bool near) {
         page.out.put("</tr>\n");
     }
     close_table(page);
-    put_rest(page, shown, rows.size(), near ? "near-miss trios" : "trios", "trios.tsv");
+    put_rest(page, rows.size(), all, near ? "near-miss trios" : "trios", "trios.tsv");
 }
 
 }  // namespace
@@ -105,13 +118,11 @@ void put_trio_table(Page& page, const std::vector<int>& rows, bool near) {
 void put_parentage_section(const ReportContents& contents, TextBuffer& out) {
     Page page = page_of(contents, out);
     const ReportContents& c = page.contents;
-    std::vector<int> exact;
-    std::vector<int> near;
-    for (int index : trios_by_strength(c.trios))
-        (c.trios[static_cast<std::size_t>(index)].failing.empty() ? exact : near).push_back(index);
+    const std::size_t exact = c.trios.exact;
+    const std::size_t near = trio_count(c.trios) - exact;
 
     page.out.put("<section id=\"parentage\">\n<h2>Parentage</h2>\n<h3>Trios</h3>\n");
-    if (exact.empty()) {
+    if (exact == 0) {
         page.out.put(
             "<p class=\"none\">No clone carries one allele of each of two others at every locus compared.</p>\n");
     } else {
@@ -129,11 +140,11 @@ void put_parentage_section(const ReportContents& contents, TextBuffer& out) {
             "collection would fit the offspring as well by chance. All trios are in "
             "<a href=\"trios.tsv\">trios.tsv</a>.</p>\n");
         put_list_chance(page, trios_chance(c), "trios", FDR_TELLS);
-        put_trio_table(page, exact, false);
+        put_trio_table(page, false);
     }
 
     page.out.put("<h3>Near-miss trios</h3>\n");
-    if (near.empty()) {
+    if (near == 0) {
         if (c.options.mismatches == 0) {
             page.out.put("<p class=\"none\">No failing locus is allowed (K is 0), so no trio is a near miss.</p>\n");
         } else if (c.options.mismatches == 1) {
@@ -151,7 +162,7 @@ void put_parentage_section(const ReportContents& contents, TextBuffer& out) {
             "homozygous for different alleles), one repeat step (a sizing error), or a mismatch. The lod "
             "counts the failing loci as typing errors; the ratios are over the passing loci.</p>\n");
         put_list_chance(page, near_trios_chance(c), "near-miss trios", FDR_TELLS);
-        put_trio_table(page, near, true);
+        put_trio_table(page, true);
     }
 
     page.out.put("<h3>Duos</h3>\n");

@@ -10,6 +10,7 @@
 #include "relations/chance.h"
 #include "relations/chance_sums.h"
 #include "relations/duos.h"
+#include "relations/listed_trios.h"
 #include "relations/near_identity.h"
 #include "relations/near_trios.h"
 #include "relations/permutation_null.h"
@@ -67,8 +68,7 @@ void analyse_collection(ReportContents& contents, bool shown) {
     }
     {
         StepProgress progress(shown, "near-miss trios");
-        contents.trios = find_near_trios(folded, options);
-        score_trios(contents.trios, contents.folded, options, contents.error_rate);
+        contents.trios = list_trios(contents.folded, options, contents.error_rate);
     }
     {
         StepProgress progress(shown, "chances over the tested");
@@ -78,7 +78,7 @@ void analyse_collection(ReportContents& contents, bool shown) {
     if (contents.null_settings.permutations > 0) {
         StepProgress progress(shown, "permutation null");
         contents.null = permutation_null(data, folded, contents.folded.frequencies, options, contents.null_settings,
-                                         duo_lods(contents.duos), trio_lods(contents.trios));
+                                         duo_lods(contents.duos), contents.trios.lods);
         rate_discoveries(contents.duos, contents.trios, contents.null);
     }
     AssignmentOptions assignment;

@@ -12,6 +12,7 @@
 #include "relations/chance.h"
 #include "relations/duos.h"
 #include "relations/near_identity.h"
+#include "relations/listed_trios.h"
 #include "relations/near_trios.h"
 #include "relations/chance_sums.h"
 #include "relations/permutation_null.h"
@@ -40,7 +41,7 @@ struct ReportContents {
     std::vector<IdentityPair> pairs;
     std::vector<SynonymGroup> groups;
     std::vector<Duo> duos;
-    std::vector<NearTrio> trios;
+    ListedTrios trios;
     std::vector<InputCheck> checks;
     SimulationOptions simulation_settings;  // the simulation of assignments asked for
     std::vector<Assignment> assignments;    // one per clone of the folded collection

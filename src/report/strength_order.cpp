@@ -23,13 +23,6 @@ std::vector<int> order_by(std::size_t count, Key key) {
 
 }  // namespace
 
-std::vector<int> trios_by_strength(const std::vector<NearTrio>& trios) {
-    return order_by(trios.size(), [&](int i) {
-        const NearTrio& t = trios[static_cast<std::size_t>(i)];
-        return std::make_tuple(larger_first(t.lod), t.offspring, t.parent1, t.parent2);
-    });
-}
-
 std::vector<int> duos_by_strength(const std::vector<Duo>& duos) {
     return order_by(duos.size(), [&](int i) {
         const Duo& d = duos[static_cast<std::size_t>(i)];

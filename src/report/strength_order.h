@@ -4,16 +4,13 @@
 
 #include "relations/duos.h"
 #include "relations/near_identity.h"
-#include "relations/near_trios.h"
 
 namespace morvanti {
 
 // The listed relations strongest first, as indices into their list: the
 // report page shows them in this order and the pedigree draws the first ones.
 // Ties go by the clones' positions, so the order is the same on every run.
-
-// The larger lod first (the error model counts every failing locus).
-std::vector<int> trios_by_strength(const std::vector<NearTrio>& trios);
+// (The listed trios come in this order already.)
 
 // The larger lod first.
 std::vector<int> duos_by_strength(const std::vector<Duo>& duos);

@@ -237,7 +237,7 @@ void write_trios_table(const ReportContents& contents, TextBuffer& out) {
                  "lod",                   "direction",          "reciprocal",            "null_at_least",
                  "fdr",                   "fdr_bound"});
     const bool rated = contents.null.permutations > 0;
-    for (const NearTrio& trio : contents.trios) {
+    read_trios(contents.trios, 0, trio_count(contents.trios), [&](const NearTrio& trio) {
         Row row(out);
         clone_cells(row, contents, trio.offspring);
         clone_cells(row, contents, trio.parent1);
@@ -263,7 +263,7 @@ void write_trios_table(const ReportContents& contents, TextBuffer& out) {
         lod_cell(row, trio.lod);
         row.text(trio.direction_open ? "open" : "certain").flag(trio.reciprocal);
         rate_cells(row, trio.rate, rated);
-    }
+    });
 }
 
 void write_chance_table(const ReportContents& contents, TextBuffer& out) {

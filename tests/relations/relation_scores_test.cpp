@@ -10,6 +10,7 @@
 #include "relation_fixture.h"
 #include "relations/chance_sums.h"
 #include "relations/duos.h"
+#include "relations/listed_trios.h"
 #include "relations/near_identity.h"
 #include "relations/near_trios.h"
 #include "relations/synonym_folding.h"
@@ -31,6 +32,14 @@ std::unique_ptr<GenotypeData> three_loci() {
                              {{104, 104}, {202, 202}, {M, 300}},
                              {{100, 102}, {200, 200}, {300, 304}},
                          });
+}
+
+// The near trios of the folded collection, listed and scored as the report
+// does, read in list order.
+std::vector<NearTrio> scored_trios(const ListedTrios& list) {
+    std::vector<NearTrio> trios;
+    read_trios(list, 0, trio_count(list), [&](const NearTrio& trio) { trios.push_back(trio); });
+    return trios;
 }
 
 FoldedCollection folded_three_loci(const GenotypeData& data, std::vector<IdentityPair>& pairs) {
@@ -96,8 +105,7 @@ TEST(ScoreTrios, AnotherOffspringThatAlsoPassesOpensTheDirection) {
     const auto data = coded_data(1, {{{100, 104}}, {{104, 106}}, {{100, 106}}, {{102, 108}}});
     const FoldedCollection folded = fold_synonyms(*data, {});
     const RelationOptions options{0, 1, 2};
-    std::vector<NearTrio> trios = find_near_trios(*folded.data, options);
-    score_trios(trios, folded, options, 0.01);
+    const std::vector<NearTrio> trios = scored_trios(list_trios(folded, options, 0.01));
     const auto find = [&](int x, int y, int o) {
         return std::find_if(trios.begin(), trios.end(), [&](const NearTrio& t) {
             return t.parent1 == x && t.parent2 == y && t.offspring == o;
@@ -117,8 +125,7 @@ TEST(ScoreTrios, AnOffspringThatFitsOnlyOneWayIsCertain) {
     const auto data = coded_data(1, {{{100, 102}}, {{104, 106}}, {{100, 104}}});
     const FoldedCollection folded = fold_synonyms(*data, {});
     const RelationOptions options{0, 1, 1};
-    std::vector<NearTrio> trios = find_near_trios(*folded.data, options);
-    score_trios(trios, folded, options, 0.01);
+    const std::vector<NearTrio> trios = scored_trios(list_trios(folded, options, 0.01));
     ASSERT_EQ(trios.size(), 1u);
     EXPECT_FALSE(trios[0].direction_open);
     EXPECT_FALSE(trios[0].reciprocal);
@@ -137,8 +144,7 @@ TEST(ScoreTrios, AParentListedAsTheOffspringOfItsOffspringIsFlagged) {
     const testing::SimulatedCollection sim = testing::simulate_collection(settings, 7);
     const FoldedCollection folded = fold_synonyms(*sim.data, {});
     const RelationOptions options{0, 4, 2};
-    std::vector<NearTrio> trios = find_near_trios(*folded.data, options);
-    score_trios(trios, folded, options, 0.01);
+    const std::vector<NearTrio> trios = scored_trios(list_trios(folded, options, 0.01));
     ASSERT_FALSE(trios.empty());
     for (std::size_t i = 1; i < trios.size(); ++i) EXPECT_GE(trios[i - 1].lod, trios[i].lod);
     std::vector<std::vector<int>> parents_of(static_cast<std::size_t>(sim.data->clone_count));
@@ -192,14 +198,13 @@ TEST(RateDiscoveries, TheFdrOfTriosIsCalibratedOnSimulatedFamilies) {
             for (const auto& [a, b] : *list) related.insert(std::minmax(a, b));
         const auto kin = [&](int a, int b) { return related.count(std::minmax(a, b)) > 0; };
         const FoldedCollection folded = fold_synonyms(*sim.data, {});
-        std::vector<NearTrio> trios = find_near_trios(*folded.data, options);
-        score_trios(trios, folded, options, 0.01);
+        ListedTrios list = list_trios(folded, options, 0.01);
         std::vector<Duo> duos;
         null_settings.seed = seed;
         const PermutationNull null =
-            permutation_null(*sim.data, *folded.data, folded.frequencies, options, null_settings, {}, trio_lods(trios));
-        rate_discoveries(duos, trios, null);
-        for (const NearTrio& trio : trios) {
+            permutation_null(*sim.data, *folded.data, folded.frequencies, options, null_settings, {}, list.lods);
+        rate_discoveries(duos, list, null);
+        for (const NearTrio& trio : scored_trios(list)) {
             const bool unrelated = !kin(trio.offspring, trio.parent1) && !kin(trio.offspring, trio.parent2) &&
                                    !kin(trio.parent1, trio.parent2);
             unrelated_listed += unrelated ? 1 : 0;

@@ -18,6 +18,7 @@
 #include "relations/chance.h"
 #include "relations/duos.h"
 #include "relations/near_identity.h"
+#include "relations/listed_trios.h"
 #include "relations/near_trios.h"
 #include "report/report_analysis.h"
 #include "report/report_contents.h"
@@ -55,6 +56,20 @@ inline NearTrio exact_trio(int offspring, int parent1, int parent2, double xxy) 
     trio.expected_pairs = 1.5e-4;
     trio.lod = std::log(xxy);
     return trio;
+}
+
+// Every trio of a list, read in list order.
+inline std::vector<NearTrio> all_trios(const ListedTrios& list) {
+    std::vector<NearTrio> trios;
+    read_trios(list, 0, trio_count(list), [&](const NearTrio& trio) { trios.push_back(trio); });
+    return trios;
+}
+
+// The list with more trios made by hand, held whole.
+inline void add_trios(ListedTrios& list, const std::vector<NearTrio>& more) {
+    std::vector<NearTrio> trios = all_trios(list);
+    trios.insert(trios.end(), more.begin(), more.end());
+    list = held_trios(std::move(trios));
 }
 
 inline Duo duo(int a, int b, double ratio) {

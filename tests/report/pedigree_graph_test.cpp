@@ -318,7 +318,7 @@ TEST(PedigreeGraph, ASynonymGroupIsOneNodeWithAllItsNamesAsReadAndTheMarkOfAnInc
 
 TEST(PedigreeGraph, NoConfidentAssignmentDrawsNothingAndSaysSo) {
     auto made = folded_clones({"A", "B", "C"});
-    made->contents.trios.push_back(testing::exact_trio(2, 0, 1, 100));  // a trio is no assignment
+    made->contents.trios = held_trios({testing::exact_trio(2, 0, 1, 100)});  // a trio is no assignment
     assign_pair(made->contents, 2, 0, 1, 0.5);
     const PedigreeGraph graph = draw_pedigree(made->contents);
     EXPECT_EQ(graph.error, "");

@@ -41,7 +41,7 @@ std::multiset<std::string> rows_of(const std::string& html, const std::string& r
 
 std::multiset<std::string> expected_trios(const ReportContents& contents, bool near) {
     std::multiset<std::string> rows;
-    for (const NearTrio& t : contents.trios)
+    for (const NearTrio& t : testing::all_trios(contents.trios))
         if (t.failing.empty() != near)
             rows.insert(std::to_string(t.offspring + 1) + " " + std::to_string(t.parent1 + 1) + " " +
                         std::to_string(t.parent2 + 1));
@@ -205,7 +205,7 @@ TEST(ReportPage, NearMissTriosAreSetAgainstTheNearFiguresLessTheExactOnes) {
     auto made = testing::named_clones({"Aurelia", "Belcanto", "Cendrine", "Dorina"});
     NearTrio near = testing::exact_trio(0, 1, 2, 50);
     near.failing = {{0, FailureCause::mismatch}};
-    made->contents.trios = {testing::exact_trio(3, 1, 2, 80), near};
+    made->contents.trios = held_trios({testing::exact_trio(3, 1, 2, 80), near});
     made->contents.run_chances.trios_exact.value = 0.25;
     made->contents.run_chances.trios_near.value = 2.75;
     made->contents.null.permutations = 20;
@@ -226,8 +226,9 @@ TEST(ReportPage, IncompleteClonesShowTheirNameAsReadAndTheMarkExplainedOnce) {
     auto made = testing::named_clones({"N302*", "Belcanto", "Cendrine"});
     made->data->clones[0].incomplete = 1;
     made->contents.duos.push_back(testing::duo(0, 1, 5.0));
-    made->contents.trios.push_back(testing::exact_trio(0, 1, 2, 80));
-    made->contents.trios.back().parent2_group = 0;  // Cendrine stands for the group of both
+    NearTrio trio = testing::exact_trio(0, 1, 2, 80);
+    trio.parent2_group = 0;  // Cendrine stands for the group of both
+    made->contents.trios = held_trios({trio});
     made->contents.groups.push_back({{2, 0}});
     // The drawing names its clones itself.
     const std::string page = page_of(made->contents);
@@ -308,7 +309,7 @@ std::unique_ptr<testing::OwnedContents> no_clones() {
 
 std::unique_ptr<testing::OwnedContents> no_trio() {
     auto made = testing::example_contents();
-    made->contents.trios.clear();
+    made->contents.trios = ListedTrios{};
     made->contents.duos.clear();
     return made;
 }
@@ -341,10 +342,9 @@ std::unique_ptr<testing::OwnedContents> hostile() {
     check.advice = "end the header with a comma";
     made->contents.checks.push_back(check);
     // The hostile clones as a trio and a near-miss trio, so they are drawn.
-    made->contents.trios.push_back(testing::exact_trio(2, 0, 1, 77));
     NearTrio near = testing::exact_trio(clone, 3, 4, 5);
     near.failing = {{0, FailureCause::repeat_step}, {9, FailureCause::null_allele}};
-    made->contents.trios.push_back(near);
+    testing::add_trios(made->contents.trios, {testing::exact_trio(2, 0, 1, 77), near});
     return made;
 }
 

@@ -168,30 +168,22 @@ TEST(ScoreTrios, AParentListedAsTheOffspringOfItsOffspringIsFlagged) {
     EXPECT_GT(inverted, 0) << "the simulation should hold parents that pass as offspring of their offspring";
 }
 
-// The false-discovery rate against the truth of simulated families: among the
-// trios with an fdr of at most 0.1, pooled over seeds, no more than about a
-// tenth join three clones of which no two are related (in these runs 50 of
-// 393); and the number of such trios listed is within the spread of one run
-// of the null about its mean (the null also holds the triples that relatives
-// take up in the collection, so it runs a little higher).
-TEST(RateDiscoveries, TheFdrOfTriosIsCalibratedOnSimulatedFamilies) {
-    testing::SimulationSettings settings;
-    settings.founders = 150;
-    settings.loci = 10;
-    settings.alleles = 6;
-    settings.families = 30;
-    settings.offspring_per_family = 2;
-    settings.missing = 0.1;
-    settings.error_rate = 0.01;
+// What the trios of a few seeded collections give against their truth,
+// summed over the seeds.
+struct TrioTruth {
+    int discoveries = 0;        // trios at fdr <= 0.1
+    int false_discoveries = 0;  // those of them joining three clones of which no two are related
+    double unrelated_listed = 0;
+    double null_mean = 0;
+    double null_variance = 0;  // of one run of the null: the spread of one collection's count
+};
+
+TrioTruth trio_truth(const testing::SimulationSettings& settings, std::uint64_t first_seed) {
     const RelationOptions options{1, 5, 2};
     NullSettings null_settings;
     null_settings.permutations = 20;
-    int discoveries = 0;
-    int false_discoveries = 0;
-    double unrelated_listed = 0;
-    double null_mean = 0;
-    double null_variance = 0;
-    for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+    TrioTruth truth;
+    for (std::uint64_t seed = first_seed; seed < first_seed + 4; ++seed) {
         const testing::SimulatedCollection sim = testing::simulate_collection(settings, seed);
         std::set<std::pair<int, int>> related;
         for (const auto* list : {&sim.parent_offspring, &sim.full_sibs, &sim.half_sibs})
@@ -207,19 +199,55 @@ TEST(RateDiscoveries, TheFdrOfTriosIsCalibratedOnSimulatedFamilies) {
         for (const NearTrio& trio : scored_trios(list)) {
             const bool unrelated = !kin(trio.offspring, trio.parent1) && !kin(trio.offspring, trio.parent2) &&
                                    !kin(trio.parent1, trio.parent2);
-            unrelated_listed += unrelated ? 1 : 0;
+            truth.unrelated_listed += unrelated ? 1 : 0;
             if (trio.rate.fdr > 0.1) continue;
-            ++discoveries;
-            false_discoveries += unrelated ? 1 : 0;
+            ++truth.discoveries;
+            truth.false_discoveries += unrelated ? 1 : 0;
         }
-        null_mean += null.trios_near.mean;
-        // The spread of one collection's count: that of one run of the null.
-        null_variance += null.trios_near.standard_error * null.trios_near.standard_error * null.permutations;
+        truth.null_mean += null.trios_near.mean;
+        truth.null_variance += null.trios_near.standard_error * null.trios_near.standard_error * null.permutations;
     }
-    ASSERT_GT(discoveries, 100);
-    EXPECT_LE(false_discoveries, 0.1 * discoveries + 3 * std::sqrt(0.1 * discoveries));
-    // The listed unrelated trios are a Poisson count about the null mean.
-    EXPECT_NEAR(unrelated_listed, null_mean, 3 * std::sqrt(null_mean + null_variance) + 1);
+    return truth;
+}
+
+testing::SimulationSettings fdr_settings(int families) {
+    testing::SimulationSettings settings;
+    settings.founders = 210 - 2 * families;
+    settings.loci = 10;
+    settings.alleles = 6;
+    settings.families = families;
+    settings.offspring_per_family = 2;
+    settings.missing = 0.1;
+    settings.error_rate = 0.01;
+    return settings;
+}
+
+// The false-discovery rate against the truth of simulated families: among the
+// trios with an fdr of at most 0.1, pooled over seeds, no more than about a
+// tenth join three clones of which no two are related (in these runs 50 of
+// 393).
+TEST(RateDiscoveries, TheFdrOfTriosIsCalibratedOnSimulatedFamilies) {
+    const TrioTruth truth = trio_truth(fdr_settings(30), 1);
+    ASSERT_GT(truth.discoveries, 100);
+    EXPECT_LE(truth.false_discoveries, 0.1 * truth.discoveries + 3 * std::sqrt(0.1 * truth.discoveries));
+}
+
+// The null's count of trios against the truth. In a collection of unrelated
+// clones the listed count is one draw of what the null shuffles: within three
+// spreads of its mean. With families the unrelated trios listed fall short of
+// the null: the copies of an allele cluster in a family, whose members form
+// no unrelated trio with each other, while the shuffle spreads them over the
+// collection; the null is conservative, by 4 to 20% in runs of 12 seed sets.
+TEST(PermutationNull, CountsTheTriosOfUnrelatedClonesAndNoFewerWithFamilies) {
+    for (const std::uint64_t seed : {1, 777001}) {
+        const TrioTruth unrelated = trio_truth(fdr_settings(0), seed);
+        const double spread = std::sqrt(unrelated.null_mean + unrelated.null_variance);
+        EXPECT_NEAR(unrelated.unrelated_listed, unrelated.null_mean, 3 * spread + 1) << seed;
+        const TrioTruth families = trio_truth(fdr_settings(30), seed);
+        const double family_spread = std::sqrt(families.null_mean + families.null_variance);
+        EXPECT_LE(families.unrelated_listed, families.null_mean + 3 * family_spread) << seed;
+        EXPECT_GE(families.unrelated_listed, 0.7 * families.null_mean) << seed;
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <random>
 #include <utility>
 
+#include "data/present_loci.h"
 #include "parentage/ordered_writer.h"
 #include "relations/relation_options.h"
 #include "relations/trio_matches.h"
@@ -58,6 +59,7 @@ struct Simulator {
     const GenotypeData& collection;
     const std::vector<std::vector<double>>& cumulative;
     const SimulationOptions& options;
+    const std::vector<LocusMask>& present;  // per clone, as present_loci gives them
 
     bool drawable(int locus) const { return !cumulative[static_cast<std::size_t>(locus)].empty(); }
 
@@ -190,6 +192,7 @@ Trial simulate_one(const Simulator& simulator, const std::vector<std::vector<int
     candidates.collection = &simulator.collection;
     candidates.excluded = &scratch.excluded;
     candidates.extra = with_sib ? &scratch.sib : nullptr;
+    candidates.present = &simulator.present;
     const Assignment made = assign_parents(scratch.child, -1, candidates, frequencies, assignment);
 
     Trial trial;
@@ -268,7 +271,8 @@ SimulationResult simulate_assignments(const GenotypeData& collection, const Freq
     const int count = collection.clone_count > 0 ? std::max(simulation.simulations, 0) : 0;
     std::vector<Trial> trials(static_cast<std::size_t>(count));
     const std::vector<std::vector<double>> cumulative = cumulative_frequencies(collection, frequencies);
-    const Simulator simulator{collection, cumulative, simulation};
+    const std::vector<LocusMask> present = present_loci(collection);
+    const Simulator simulator{collection, cumulative, simulation, present};
     const std::uint64_t base = splitmix64(splitmix64(simulation.seed) ^ SIMULATION_STREAM);
 
     RelationOptions run;

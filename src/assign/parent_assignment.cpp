@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "data/present_loci.h"
 #include "parentage/ordered_writer.h"
 #include "relations/scoring.h"
 
@@ -37,15 +38,6 @@ constexpr std::size_t REGATHER = 128;
 
 constexpr double INF = std::numeric_limits<double>::infinity();
 constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
-
-LocusMask present_loci(const CloneRecord& clone, int locus_count) {
-    LocusMask mask = 0;
-    for (int k = 0; k < locus_count; ++k) {
-        const AllelePair& pair = clone.alleles[static_cast<std::size_t>(k)];
-        if (pair.first != MISSING_ALLELE && pair.second != MISSING_ALLELE) mask |= LocusMask{1} << k;
-    }
-    return mask;
-}
 
 bool rated(const FrequencyTable& frequencies, int locus, const AllelePair& pair) {
     return frequencies.has(locus, pair.first) && frequencies.has(locus, pair.second);
@@ -124,6 +116,11 @@ struct Tables {
     std::vector<double> trio;
     // [r][kind]: the largest trio value over the partner's kinds.
     std::vector<double> best_partner;
+    // [r][kind]: of best_partner, max(0, value), min(0, value) where finite
+    // (else 0), and whether it is -Inf: the terms of a candidate's bounds.
+    std::vector<double> positive_term;
+    std::vector<double> finite_term;
+    std::vector<std::uint8_t> infinite_term;
     // [r][kind]: ln of the parent-offspring ratio, 0 for UNRATED.
     std::vector<double> single;
     // [r][kind]: the partners' kinds that lose at least `penalty` against
@@ -194,6 +191,16 @@ Tables score_tables(const CloneRecord& offspring, LocusMask offspring_present, c
             }
             tables.penalty[x] = least;
         }
+    }
+    tables.positive_term.resize(scored * KINDS);
+    tables.finite_term.resize(scored * KINDS);
+    tables.infinite_term.resize(scored * KINDS);
+    for (std::size_t x = 0; x < scored * KINDS; ++x) {
+        const double best = tables.best_partner[x];
+        const double below = std::min(best, 0.0);
+        tables.positive_term[x] = std::max(best, 0.0);
+        tables.infinite_term[x] = below == -INF ? 1 : 0;
+        tables.finite_term[x] = below == -INF ? 0.0 : below;
     }
     // A sum of at most 50 terms of at most `largest` each (or of losses of
     // at most twice that) is off by far less than this; the bounds carry it
@@ -281,7 +288,10 @@ void gather_candidates(Search& search, const CandidateSet& set, int offspring_po
             (*set.excluded)[at(index)] != 0)
             continue;
         const CloneRecord& clone = candidate_record(set, index);
-        const LocusMask present = present_loci(clone, locus_count) & offspring_present;
+        const LocusMask clone_present = index < clone_count && set.present != nullptr
+                                            ? (*set.present)[at(index)]
+                                            : present_loci(clone, locus_count);
+        const LocusMask present = clone_present & offspring_present;
         // Neither a pair with it nor it alone would have enough loci.
         if (std::popcount(present) < search.min_loci) continue;
 
@@ -305,11 +315,10 @@ void gather_candidates(Search& search, const CandidateSet& set, int offspring_po
                 static_cast<std::uint8_t>(typed ? kind_of(genotype, search.offspring.alleles[at(k)]) : UNRATED);
             kinds[first + r] = kind;
             left_out += typed ? 0 : 1;
-            const double best = tables.best_partner[r * KINDS + kind];
-            positive += std::max(best, 0.0);
-            const double below = std::min(best, 0.0);
-            infinite += below == -INF ? 1 : 0;
-            const double finite = below == -INF ? 0.0 : below;
+            const std::size_t x = r * KINDS + kind;
+            positive += tables.positive_term[x];
+            infinite += tables.infinite_term[x];
+            const double finite = tables.finite_term[x];
             negative += finite;
             least = std::min(least, finite);
         }
@@ -492,22 +501,25 @@ BestTwo best_pairs(const Search& search, bool selfing) {
             const std::size_t x_kind = r * KINDS + kinds[r];
             if (kinds[r] == UNRATED || tables.failing_kinds[x_kind] == 0) continue;
             (kinds[r] == 0 ? loci : sharing_loci).push_back(r);
-            // Kept in rising order as they come.
-            const double penalty = tables.penalty[x_kind];
-            penalties.push_back(penalty);
-            std::size_t p = penalties.size() - 1;
-            for (; p > 0 && penalties[p - 1] > penalty; --p) penalties[p] = penalties[p - 1];
-            penalties[p] = penalty;
+            penalties.push_back(tables.penalty[x_kind]);
         }
         loci.insert(loci.end(), sharing_loci.begin(), sharing_loci.end());
         const double budget = x.ceiling - mark + tables.margin;
         std::size_t allowed_failures = loci.size();
         if (!std::isnan(budget)) {
             if (budget < 0) continue;
+            // The cheapest penalties first, taken one by one while the
+            // budget lasts (mostly none or a few of them, so no sort).
             double paid = 0;
             allowed_failures = 0;
-            while (allowed_failures < penalties.size() && paid + penalties[allowed_failures] <= budget)
-                paid += penalties[allowed_failures++];
+            while (allowed_failures < penalties.size()) {
+                const auto cheapest = std::min_element(
+                    penalties.begin() + static_cast<std::ptrdiff_t>(allowed_failures), penalties.end());
+                if (!(paid + *cheapest <= budget)) break;
+                paid += *cheapest;
+                std::iter_swap(penalties.begin() + static_cast<std::ptrdiff_t>(allowed_failures), cheapest);
+                ++allowed_failures;
+            }
         }
         if (allowed_failures < loci.size()) {
             const int width = static_cast<int>(std::bit_width(allowed_failures));
@@ -644,6 +656,7 @@ std::vector<Assignment> assign_collection(const GenotypeData& collection, const 
     std::vector<Assignment> result(at(std::max(collection.clone_count, 0)));
     OrderedRunSettings settings;
     settings.threads = std::max(threads, 1);
+    const std::vector<LocusMask> present = present_loci(collection);
     // Each thread keeps one excluded vector, set and reset around an offspring.
     const auto make_excluded = [&] { return std::vector<char>(partners != nullptr ? result.size() : 0, 0); };
     parallel_for<std::vector<char>>(
@@ -655,6 +668,7 @@ std::vector<Assignment> assign_collection(const GenotypeData& collection, const 
             CandidateSet candidates;
             candidates.collection = &collection;
             candidates.excluded = partners != nullptr ? &excluded : nullptr;
+            candidates.present = &present;
             result[offspring] = assign_parents(collection.clones[offspring], static_cast<int>(offspring), candidates,
                                                frequencies, options);
             for (const int partner : near) excluded[static_cast<std::size_t>(partner)] = 0;

@@ -19,14 +19,17 @@ namespace morvanti {
 // clone_count is extra[i - clone_count].
 struct CandidateSet {
     const GenotypeData* collection = nullptr;
-    const std::vector<char>* excluded = nullptr;  // per collection clone, nonzero to leave out; null for none
+    const std::vector<char>* excluded = nullptr;      // per collection clone, nonzero to leave out; null for none
     const std::vector<CloneRecord>* extra = nullptr;  // null for none
+    // Per collection clone, its present_loci, made once for many offspring;
+    // null to find them anew.
+    const std::vector<LocusMask>* present = nullptr;
 };
 
 struct AssignmentOptions {
     double error_rate = 0.01;
-    int min_loci = 1;       // fewest loci compared by all clones of a pair or trio (at least 1)
-    bool selfing = true;    // a pair (X, X) is a candidate, scored with T2(o | X, X)
+    int min_loci = 1;     // fewest loci compared by all clones of a pair or trio (at least 1)
+    bool selfing = true;  // a pair (X, X) is a candidate, scored with T2(o | X, X)
 };
 
 // A best candidate and its runner-up. lod and delta are NaN and the parents

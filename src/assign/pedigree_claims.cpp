@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "data/line_reader.h"
+#include "data/present_loci.h"
 #include "parentage/ordered_writer.h"
 #include "relations/chance_sums.h"
 #include "relations/trio_matches.h"
@@ -118,15 +119,6 @@ std::string_view read_name(const CloneRecord& clone) {
 
 const CloneRecord& record_of(const GenotypeData& data, int clone) {
     return data.clones[static_cast<std::size_t>(clone)];
-}
-
-LocusMask present_of(const GenotypeData& data, const CloneRecord& clone) {
-    LocusMask present = 0;
-    for (int k = 0; k < data.locus_count && k < MAX_LOCI; ++k) {
-        const AllelePair& pair = clone.alleles[static_cast<std::size_t>(k)];
-        if (pair.first != MISSING_ALLELE && pair.second != MISSING_ALLELE) present |= LocusMask{1} << k;
-    }
-    return present;
 }
 
 bool share_no_allele(const AllelePair& a, const AllelePair& b) { return !carries(a, b.first) && !carries(a, b.second); }
@@ -269,7 +261,7 @@ ParentCheck check_parent(const ClaimContext& context, const ClaimedClone& parent
     const GenotypeData& data = context.inputs.data;
     const CloneRecord& record = record_of(data, parent.position);
     check.tested = true;
-    check.compared = present_of(data, record) & present_of(data, offspring);
+    check.compared = present_loci(record, data.locus_count) & present_loci(offspring, data.locus_count);
     for (LocusMask left = check.compared; left != 0; left &= left - 1) {
         const auto k = static_cast<std::size_t>(std::countr_zero(left));
         if (share_no_allele(record.alleles[k], offspring.alleles[k])) check.failing |= LocusMask{1} << k;
@@ -312,7 +304,8 @@ void test_claim(const ClaimContext& context, ClaimResult& row, const CloneRecord
     const CloneRecord& b = both ? record_of(data, row.parent2.position) : a;
     LocusMask failing = 0;
     if (both) {
-        row.compared = present_of(data, a) & present_of(data, b) & present_of(data, offspring);
+        row.compared = present_loci(a, data.locus_count) & present_loci(b, data.locus_count) &
+                       present_loci(offspring, data.locus_count);
         failing = trio_failing(a, b, offspring, row.compared);
         row.lod = trio_lod(frequencies, error_rate, a, b, offspring, row.compared);
     } else {

@@ -7,6 +7,8 @@
 #include <random>
 #include <unordered_map>
 
+#include "data/present_loci.h"
+
 namespace morvanti {
 namespace {
 
@@ -353,17 +355,6 @@ std::vector<LocusMask> restricted(const std::vector<LocusMask>& masks, LocusMask
     return kept;
 }
 
-LocusMask present_of(const GenotypeData& data, int clone) {
-    const CloneRecord& record = data.clones[static_cast<std::size_t>(clone)];
-    LocusMask present = 0;
-    const int loci = std::clamp(data.locus_count, 0, 64);
-    for (int k = 0; k < loci; ++k) {
-        const AllelePair& pair = record.alleles[static_cast<std::size_t>(k)];
-        if (pair.first != MISSING_ALLELE && pair.second != MISSING_ALLELE) present |= LocusMask{1} << k;
-    }
-    return present;
-}
-
 // The fit of the offspring's genotype at each of its present loci; 1 where
 // an allele of it has no frequency.
 template <typename Fit>
@@ -390,7 +381,8 @@ bool valid_offspring(const GenotypeData& data, int offspring) {
 std::vector<LocusMask> candidate_loci(const GenotypeData& data, int offspring, LocusMask present) {
     std::vector<LocusMask> loci;
     for (int c = 0; c < data.clone_count; ++c)
-        if (c != offspring) loci.push_back(present & present_of(data, c));
+        if (c != offspring)
+            loci.push_back(present & present_loci(data.clones[static_cast<std::size_t>(c)], data.locus_count));
     return loci;
 }
 
@@ -490,7 +482,7 @@ std::vector<double> expected_single_parents(const GenotypeData& folded, const Fr
     const UnitRules rules = rules_of(options, false);
     std::vector<double> expected(static_cast<std::size_t>(rules.mismatches) + 1, 0.0);
     if (!valid_offspring(folded, offspring)) return expected;
-    const LocusMask present = present_of(folded, offspring);
+    const LocusMask present = present_loci(folded.clones[static_cast<std::size_t>(offspring)], folded.locus_count);
     const LocusPasses pass = offspring_fits(folded, frequencies, offspring, present, single_fit_of);
     // One candidate at a time: n dynamic programmes of a few loci each.
     ByFailing by_failing{};
@@ -510,7 +502,7 @@ std::vector<double> expected_parent_pairs_within(const GenotypeData& folded, con
     const UnitRules rules = rules_of(options, true);
     std::vector<double> expected(static_cast<std::size_t>(rules.mismatches) + 1, 0.0);
     if (!valid_offspring(folded, offspring)) return expected;
-    const LocusMask present = present_of(folded, offspring);
+    const LocusMask present = present_loci(folded.clones[static_cast<std::size_t>(offspring)], folded.locus_count);
     const LocusPasses pass = offspring_fits(folded, frequencies, offspring, present, pair_fit_of);
     const std::vector<LocusMask> candidates = candidate_loci(folded, offspring, present);
     if (candidates.size() < 2) return expected;

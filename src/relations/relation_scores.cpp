@@ -91,7 +91,8 @@ void score_duos(std::vector<Duo>& duos, const FoldedCollection& folded, const Re
                 double error_rate) {
     const GenotypeData& data = *folded.data;
     std::vector<char> asked(static_cast<std::size_t>(std::max(data.clone_count, 0)), 0);
-    for (const Duo& duo : duos) asked[static_cast<std::size_t>(duo.first)] = asked[static_cast<std::size_t>(duo.second)] = 1;
+    for (const Duo& duo : duos)
+        asked[static_cast<std::size_t>(duo.first)] = asked[static_cast<std::size_t>(duo.second)] = 1;
     const auto expected = expected_by_clone(asked, folded, options, expected_single_parents);
     const auto no_state = [] { return 0; };
     parallel_for<int>(duos.size(), relation_run_settings(options), no_state, [&](std::size_t at, int) {
@@ -174,25 +175,11 @@ void rate_discoveries(std::vector<Duo>& duos, ListedTrios& trios, const Permutat
     trios.rates = discovery_rates(trios.lods, null.trio_at_least, null.permutations);
 }
 
-std::vector<LocusMask> present_masks(const GenotypeData& data) {
-    std::vector<LocusMask> masks;
-    for (int c = 0; c < data.clone_count; ++c) {
-        LocusMask present = 0;
-        for (int k = 0; k < data.locus_count; ++k) {
-            const AllelePair& pair = clone_of(data, c).alleles[static_cast<std::size_t>(k)];
-            if (pair.first != MISSING_ALLELE && pair.second != MISSING_ALLELE) present |= LocusMask{1} << k;
-        }
-        masks.push_back(present);
-    }
-    return masks;
-}
-
 std::vector<double> duo_lods(const std::vector<Duo>& duos) {
     std::vector<double> lods;
     lods.reserve(duos.size());
     for (const Duo& duo : duos) lods.push_back(duo.score.lod_parent_offspring);
     return lods;
 }
-
 
 }  // namespace morvanti

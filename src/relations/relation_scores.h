@@ -5,8 +5,8 @@
 
 #include "relations/chance.h"
 #include "relations/duos.h"
-#include "relations/near_identity.h"
 #include "relations/listed_trios.h"
+#include "relations/near_identity.h"
 #include "relations/near_trios.h"
 #include "relations/permutation_null.h"
 #include "relations/relation_options.h"
@@ -63,9 +63,6 @@ void score_trio(const TrioScoring& scoring, double lod, NearTrio& trio);
 // The false-discovery rates of the scored duos and the listed trios from the
 // null.
 void rate_discoveries(std::vector<Duo>& duos, ListedTrios& trios, const PermutationNull& null);
-
-// The loci at which each clone has both alleles.
-std::vector<LocusMask> present_masks(const GenotypeData& data);
 
 // The lods of the scored duos, in their order, for the permutation null (the
 // listed trios hold theirs).

@@ -6,6 +6,7 @@
 #include "assign/assignment_simulation.h"
 #include "assign/parent_assignment.h"
 #include "checks/input_checks.h"
+#include "data/present_loci.h"
 #include "parentage/ordered_writer.h"
 #include "relations/chance.h"
 #include "relations/chance_sums.h"
@@ -72,8 +73,8 @@ void analyse_collection(ReportContents& contents, bool shown) {
     }
     {
         StepProgress progress(shown, "chances over the tested");
-        contents.run_chances = run_chances(present_masks(data), present_masks(folded), contents.folded_chances,
-                                           options, contents.null_settings.seed);
+        contents.run_chances = run_chances(present_loci(data), present_loci(folded), contents.folded_chances, options,
+                                           contents.null_settings.seed);
     }
     if (contents.null_settings.permutations > 0) {
         StepProgress progress(shown, "permutation null");

@@ -85,7 +85,8 @@ TEST(ScorePairs, ChancesOfAgreeingAtAsManyOfTheComparedLoci) {
     // L2 2/16 + 1/4 = 3/8; L3 .6^4 + .4^4 + (.48)^2 = .3856.
     const double pi[] = {5.0 / 27, 3.0 / 8, 0.3856};
     const double all = pi[0] * pi[1] * pi[2];
-    const double one_off = all + (1 - pi[0]) * pi[1] * pi[2] + pi[0] * (1 - pi[1]) * pi[2] + pi[0] * pi[1] * (1 - pi[2]);
+    const double one_off =
+        all + (1 - pi[0]) * pi[1] * pi[2] + pi[0] * (1 - pi[1]) * pi[2] + pi[0] * pi[1] * (1 - pi[2]);
     // PI(sib) at L1: 1/4 + 1/6 + 1/18 - 1/108 = 25/54.
     EXPECT_NEAR(chances[0].identity_sibs, 25.0 / 54, 1e-15);
     for (const IdentityPair& pair : pairs) {
@@ -107,9 +108,8 @@ TEST(ScoreTrios, AnotherOffspringThatAlsoPassesOpensTheDirection) {
     const RelationOptions options{0, 1, 2};
     const std::vector<NearTrio> trios = scored_trios(list_trios(folded, options, 0.01));
     const auto find = [&](int x, int y, int o) {
-        return std::find_if(trios.begin(), trios.end(), [&](const NearTrio& t) {
-            return t.parent1 == x && t.parent2 == y && t.offspring == o;
-        });
+        return std::find_if(trios.begin(), trios.end(),
+                            [&](const NearTrio& t) { return t.parent1 == x && t.parent2 == y && t.offspring == o; });
     };
     const auto forward = find(0, 1, 2);
     const auto backward = find(1, 2, 0);

@@ -89,10 +89,8 @@ ListedTrios list_trios(const FoldedCollection& folded, const RelationOptions& op
     RelationOptions search = options;
     search.min_loci = std::max(options.min_loci, 1);
     ListedTrios list;
+    list.matches = find_trio_matches(data, search);
     std::vector<TrioMatch>& matches = list.matches;
-    visit_trio_matches(
-        data, search, [&](const TrioMatch& match) { matches.push_back(match); },
-        [&](std::size_t count) { matches.reserve(count); });
     auto reading = std::make_shared<TrioReading>();
     reading->context = trio_context(data);
     reading->scoring = trio_scoring(matches, folded, options, error_rate);

@@ -90,7 +90,7 @@ struct NearTrio {
     RelationshipRatios observed;  // 1s without a rated locus
     RelationshipRatios upper;
     LocusMask unrated = 0;
-    // Filled by the scoring of the lists (score_trios): the expected number
+    // Filled by the scoring of the list (score_trio): the expected number
     // of unrelated parent pairs of the collection that fit this offspring as
     // well, the lod under the error model over
     // every compared locus, whether the three clones also pass with another

@@ -367,7 +367,10 @@ std::vector<TrioMatch> find_trio_matches(const GenotypeData& data, const Relatio
 std::vector<TrioMatch> find_trio_matches(const GenotypeData& data, const RelationOptions& options,
                                          const OrderedRunSettings& settings) {
     std::vector<TrioMatch> matches;
-    visit_trio_matches(data, options, settings, [&](const TrioMatch& match) { matches.push_back(match); });
+    // Room for all at once, told before the first match.
+    visit_trio_matches(
+        data, options, settings, [&](const TrioMatch& match) { matches.push_back(match); },
+        [&](std::size_t count) { matches.reserve(count); });
     return matches;
 }
 

@@ -31,11 +31,14 @@ std::string rate_text(const DiscoveryRate& rate, bool rated) {
     return (rate.fdr_bound ? "&lt;" : "") + table_exponent(rate.fdr);
 }
 
-// The strongest trios of the list that fail nowhere (near false) or
-// somewhere (near true), as many as the page shows.
+// The listed trios that fail somewhere (near) or nowhere.
+std::size_t trios_of_kind(const ListedTrios& list, bool near) {
+    return near ? trio_count(list) - list.exact : list.exact;
+}
+
+// The strongest trios of the list of the kind, as many as the page shows.
 std::vector<NearTrio> shown_trios(const ListedTrios& list, bool near) {
-    const std::size_t all = near ? trio_count(list) - list.exact : list.exact;
-    const std::size_t wanted = shown_rows(all);
+    const std::size_t wanted = shown_rows(trios_of_kind(list, near));
     std::vector<std::size_t> positions;
     positions.reserve(wanted);
     for (std::size_t at = 0; at < trio_count(list) && positions.size() < wanted; ++at)
@@ -46,7 +49,6 @@ std::vector<NearTrio> shown_trios(const ListedTrios& list, bool near) {
 void put_trio_table(Page& page, bool near) {
     const ReportContents& c = page.contents;
     const std::vector<NearTrio> rows = shown_trios(c.trios, near);
-    const std::size_t all = near ? trio_count(c.trios) - c.trios.exact : c.trios.exact;
     open_table(page, near ? "sortable near-trios" : "sortable trios");
     page.out.put(
         "<thead><tr><th>Offspring</th><th>Parent (1)</th><th>Parent (2)</th>"
@@ -110,7 +112,7 @@ void put_trio_table(Page& page, bool near) {
         page.out.put("</tr>\n");
     }
     close_table(page);
-    put_rest(page, rows.size(), all, near ? "near-miss trios" : "trios", "trios.tsv");
+    put_rest(page, rows.size(), trios_of_kind(c.trios, near), near ? "near-miss trios" : "trios", "trios.tsv");
 }
 
 }  // namespace
@@ -118,8 +120,8 @@ void put_trio_table(Page& page, bool near) {
 void put_parentage_section(const ReportContents& contents, TextBuffer& out) {
     Page page = page_of(contents, out);
     const ReportContents& c = page.contents;
-    const std::size_t exact = c.trios.exact;
-    const std::size_t near = trio_count(c.trios) - exact;
+    const std::size_t exact = trios_of_kind(c.trios, false);
+    const std::size_t near = trios_of_kind(c.trios, true);
 
     page.out.put("<section id=\"parentage\">\n<h2>Parentage</h2>\n<h3>Trios</h3>\n");
     if (exact == 0) {

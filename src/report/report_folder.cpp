@@ -219,8 +219,7 @@ std::string ReportBuild::start(const std::string& folder, const std::function<vo
         // No signal may come between making the lock file and noting it, as
         // the stop handler removes only what is noted; a signal that comes
         // meanwhile is taken when they are let through again.
-        std::optional<StopSignalsHeld> signals_held;
-        signals_held.emplace();
+        std::optional<StopSignalsHeld> signals_held(std::in_place);
         const int fd = ::open(lock_path_.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
         if (fd < 0) return "cannot lock output folder " + folder + " with " + lock_path_ + ": " + reason(errno);
         struct stat held;
